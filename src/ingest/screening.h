@@ -1,0 +1,18 @@
+// Concentration screening: a raw signed byte becomes an accepted value
+// 0..101, or no observation. 0..100 stay, 101..110 become 101, every other
+// byte (negative or 111..127) is no observation, and so is a screened value
+// equal to nodata. A cell without an observation never becomes one.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace icecomp {
+
+inline constexpr int16_t kNoObservation = -1;
+
+// Table indexed by the raw byte as unsigned (0..255): the accepted value, or
+// kNoObservation.
+std::array<int16_t, 256> screening_table(int16_t nodata);
+
+}  // namespace icecomp

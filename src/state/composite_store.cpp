@@ -1,0 +1,59 @@
+#include "state/composite_store.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "state/fatal_error.h"
+
+namespace icecomp {
+
+composite_store::~composite_store() { std::free(data_); }
+
+void composite_store::allocate(int32_t yy_start, int32_t yy_end) {
+  if (allocated_) fail("composite store", "Attempting to allocate already allocated variable 'pt'");
+  int64_t years = int64_t{yy_end} - yy_start + 1;
+  if (years < 0) years = 0;
+  int64_t elements = 0;
+  int64_t bytes = 0;
+  if (__builtin_mul_overflow(years, kElementsPerYear, &elements) ||
+      __builtin_mul_overflow(elements, int64_t{sizeof(cell_stat)}, &bytes)) {
+    fail("composite store", "Integer overflow when calculating the amount of memory to allocate");
+  }
+  first_year_ = yy_start;
+  years_ = static_cast<int32_t>(years);
+  allocated_ = true;
+  if (bytes == 0) return;
+  errno = 0;
+  void* p = std::malloc(static_cast<size_t>(bytes));
+  if (p == nullptr) {
+    int err = errno != 0 ? errno : ENOMEM;
+    allocated_ = false;
+    years_ = 0;
+    throw fatal_error(kExitAlloc, std::strerror(err), "Allocation would exceed memory limit");
+  }
+  data_ = static_cast<cell_stat*>(p);
+}
+
+void composite_store::initialise(int16_t nodata) {
+  const cell_stat blank = empty_cell(nodata);
+  const int64_t n = element_count();
+  for (int64_t k = 0; k < n; ++k) data_[k] = blank;
+}
+
+void composite_store::finalise(int16_t nodata) {
+  const int8_t low = static_cast<int8_t>(nodata);
+  const int64_t n = element_count();
+  for (int64_t k = 0; k < n; ++k) {
+    cell_stat& c = data_[k];
+    if (c.num == 0) {
+      c.mea = nodata;
+      c.min = c.max = c.src = low;
+    } else if (c.num > 0) {
+      c.mea = static_cast<int16_t>(c.mea / c.num);
+    }
+  }
+}
+
+}  // namespace icecomp

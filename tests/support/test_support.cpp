@@ -1,0 +1,142 @@
+#include "support/test_support.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace icecomp::testing {
+
+scratch_dir::scratch_dir() {
+  std::random_device rd;
+  auto base = std::filesystem::temp_directory_path();
+  for (;;) {
+    auto candidate = base / ("icecomp-test-" + std::to_string(rd()) + std::to_string(rd()));
+    if (std::filesystem::create_directory(candidate)) {
+      path_ = candidate;
+      break;
+    }
+  }
+}
+
+scratch_dir::~scratch_dir() {
+  std::error_code ec;
+  // Folders made read-only by a test are made writable again to be removed.
+  for (auto& entry : std::filesystem::recursive_directory_iterator(path_, ec)) {
+    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+  }
+  std::filesystem::remove_all(path_, ec);
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(f.good()) << path;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+bool file_exists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+namespace {
+
+void drain(int fd, std::string* into) {
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    into->append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+}
+
+}  // namespace
+
+run_result run_program(const std::string& exe, const std::vector<std::string>& args,
+                       const std::string& cwd, const std::function<void()>& before_exec) {
+  int out_pipe[2];
+  int err_pipe[2];
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out_pipe[1], 1);
+    dup2(err_pipe[1], 2);
+    ::close(out_pipe[0]);
+    ::close(out_pipe[1]);
+    ::close(err_pipe[0]);
+    ::close(err_pipe[1]);
+    int devnull = ::open("/dev/null", O_RDONLY);
+    if (devnull >= 0) dup2(devnull, 0);
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+    if (before_exec) before_exec();
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(exe.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+  }
+  ::close(out_pipe[1]);
+  ::close(err_pipe[1]);
+  run_result r;
+  std::thread err_reader(drain, err_pipe[0], &r.err);
+  drain(out_pipe[0], &r.out);
+  err_reader.join();
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) {
+    r.status = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    r.status = 128 + WTERMSIG(status);
+  }
+  return r;
+}
+
+const char* icecomp_exe() { return ICECOMP_EXE; }
+const char* example_exe() { return ICECOMP_EXAMPLE_EXE; }
+
+run_result run_icecomp(const std::vector<std::string>& args, const std::string& cwd,
+                       const std::function<void()>& before_exec) {
+  return run_program(icecomp_exe(), args, cwd, before_exec);
+}
+
+fatal_error expect_fatal(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const fatal_error& e) {
+    return e;
+  }
+  ADD_FAILURE() << "expected a fatal error";
+  return fatal_error(0, "", "");
+}
+
+std::string make_record(const std::string& date, int ncol, int nrow, const std::vector<int8_t>& cells) {
+  std::string rec = date.substr(0, 10);
+  rec.resize(10, ' ');
+  rec += "\r\n";
+  for (int r = 0; r < nrow; ++r) {
+    for (int c = 0; c < ncol; ++c) {
+      size_t k = static_cast<size_t>(r) * static_cast<size_t>(ncol) + static_cast<size_t>(c);
+      rec.push_back(k < cells.size() ? static_cast<char>(cells[k]) : static_cast<char>(-1));
+    }
+    rec += "\r\n";
+  }
+  return rec;
+}
+
+}  // namespace icecomp::testing

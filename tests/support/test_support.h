@@ -1,0 +1,58 @@
+// Helpers shared by the tests: scratch folders, files, running the tool.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "state/fatal_error.h"
+
+namespace icecomp::testing {
+
+// A fresh folder under the system's temp folder, removed on destruction.
+class scratch_dir {
+ public:
+  scratch_dir();
+  ~scratch_dir();
+  scratch_dir(const scratch_dir&) = delete;
+  scratch_dir& operator=(const scratch_dir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+void write_file(const std::string& path, const std::string& bytes);
+std::string read_file(const std::string& path);
+bool file_exists(const std::string& path);
+
+// Result of running a program.
+struct run_result {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out;  // everything written to stdout
+  std::string err;  // everything written to stderr
+};
+
+// Runs `exe` with `args` in folder `cwd`. `before_exec` runs in the child
+// just before exec (e.g. to lower a resource limit).
+run_result run_program(const std::string& exe, const std::vector<std::string>& args,
+                       const std::string& cwd, const std::function<void()>& before_exec = {});
+// Runs build/icecomp.
+run_result run_icecomp(const std::vector<std::string>& args, const std::string& cwd,
+                       const std::function<void()>& before_exec = {});
+const char* icecomp_exe();
+const char* example_exe();
+
+// Calls `body` and returns the fatal_error it throws; fails the test when it
+// throws none.
+fatal_error expect_fatal(const std::function<void()>& body);
+
+// A dated record of a byte file: 10-byte date, 2-byte field, rows of
+// (ncol + 2) bytes each, the cells taken from `cells` (row-major, ncol per
+// row), the 2 trailing bytes of each row set to CR LF.
+std::string make_record(const std::string& date, int ncol, int nrow, const std::vector<int8_t>& cells);
+
+}  // namespace icecomp::testing
