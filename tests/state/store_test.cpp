@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "state/composite_store.h"
+#include "state/fatal_error.h"
+#include "support/test_support.h"
+
+namespace icecomp {
+namespace {
+
+TEST(CompositeStore, SizesFollowThePeriod) {
+  composite_store two;
+  two.allocate(1950, 1951);
+  EXPECT_EQ(two.years(), 2);
+  EXPECT_EQ(two.element_count(), 2 * 3110400);
+  EXPECT_TRUE(two.has_year(1951));
+  EXPECT_FALSE(two.has_year(1952));
+  EXPECT_FALSE(two.has_year(1949));
+
+  composite_store none;
+  none.allocate(2000, 1999);
+  EXPECT_TRUE(none.allocated());
+  EXPECT_EQ(none.years(), 0);
+  EXPECT_EQ(none.element_count(), 0);
+  none.initialise(122);
+  none.finalise(122);
+}
+
+TEST(CompositeStore, SecondAllocationEndsTheRun) {
+  composite_store s;
+  s.allocate(1950, 1950);
+  fatal_error e = testing::expect_fatal([&] { s.allocate(1950, 1950); });
+  EXPECT_EQ(e.status(), 2);
+  EXPECT_EQ(e.message(), "Attempting to allocate already allocated variable 'pt'");
+}
+
+TEST(CompositeStore, SlicesRunColumnFastestThenRowMonthYear) {
+  composite_store s;
+  s.allocate(1950, 1951);
+  cell_stat* base = s.data();
+  EXPECT_EQ(&s.at(1, 1, 1, 1950), base);
+  EXPECT_EQ(&s.at(2, 1, 1, 1950), base + 1);
+  EXPECT_EQ(&s.at(1, 2, 1, 1950), base + 1440);
+  EXPECT_EQ(&s.at(1, 1, 2, 1950), base + 259200);
+  EXPECT_EQ(&s.at(1, 1, 1, 1951), base + 3110400);
+  EXPECT_EQ(&s.at(1440, 180, 12, 1951), base + 2 * 3110400 - 1);
+}
+
+TEST(CompositeStore, InitialisationMarksEveryCellEmpty) {
+  composite_store s;
+  s.allocate(1960, 1960);
+  s.initialise(200);
+  for (const cell_stat* c : {&s.at(1, 1, 1, 1960), &s.at(700, 90, 6, 1960), &s.at(1440, 180, 12, 1960)}) {
+    EXPECT_EQ(c->mea, 0);
+    EXPECT_EQ(c->num, 0);
+    EXPECT_EQ(c->min, 110);
+    EXPECT_EQ(c->max, 0);
+    EXPECT_EQ(c->src, -56);  // low 8 bits of 200
+  }
+}
+
+struct finalise_case {
+  int16_t nodata;
+  cell_stat before;
+  cell_stat after;
+};
+
+TEST(CompositeStore, FinalisationFormsTruncatedMeansAndMarksEmptyCells) {
+  const finalise_case cases[] = {
+      // Empty cells take nodata; the 8-bit fields its low 8 bits.
+      {122, {0, 0, 110, 0, 122, 0}, {122, 0, 122, 122, 122, 0}},
+      {200, {0, 0, 110, 0, -56, 0}, {200, 0, -56, -56, -56, 0}},
+      {-1000, {0, 0, 110, 0, 24, 0}, {-1000, 0, 24, 24, 24, 0}},
+      // 30 + 31 + 33 = 94 over 3 gives 31; 80 + 85 + 85 = 250 over 3 gives 83.
+      {122, {94, 3, 30, 33, 40, 0}, {31, 3, 30, 33, 40, 0}},
+      {122, {250, 3, 80, 85, 5, 0}, {83, 3, 80, 85, 5, 0}},
+      // A single observation of 0 or 101 is its own mean.
+      {122, {0, 1, 0, 0, 40, 0}, {0, 1, 0, 0, 40, 0}},
+      {122, {101, 1, 101, 101, 50, 0}, {101, 1, 101, 101, 50, 0}},
+  };
+  for (const finalise_case& c : cases) {
+    composite_store s;
+    s.allocate(1990, 1990);
+    s.initialise(c.nodata);
+    s.at(5, 7, 3, 1990) = c.before;
+    s.finalise(c.nodata);
+    const cell_stat& got = s.at(5, 7, 3, 1990);
+    EXPECT_EQ(got.mea, c.after.mea) << "nodata " << c.nodata << " sum " << c.before.mea;
+    EXPECT_EQ(got.num, c.after.num);
+    EXPECT_EQ(got.min, c.after.min);
+    EXPECT_EQ(got.max, c.after.max);
+    EXPECT_EQ(got.src, c.after.src);
+  }
+}
+
+}  // namespace
+}  // namespace icecomp
