@@ -8,7 +8,9 @@ PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all build demo test install clean
+FUZZ_SECONDS ?= 20
+
+.PHONY: all build demo test sanitize fuzz bench install clean
 
 all: build
 
@@ -21,6 +23,24 @@ demo: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The whole test suite built with AddressSanitizer + UndefinedBehaviorSanitizer.
+sanitize:
+	@test -f build-asan/CMakeCache.txt || cmake -S . -B build-asan $(GENERATOR) \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DICECOMP_SANITIZE=ON -DICECOMP_BENCH=OFF
+	cmake --build build-asan -j $(JOBS)
+	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+
+# libFuzzer targets (clang), each run for FUZZ_SECONDS on its seed corpus.
+fuzz:
+	@test -f build-fuzz/CMakeCache.txt || CXX=clang++ cmake -S . -B build-fuzz $(GENERATOR) \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DICECOMP_FUZZ=ON -DICECOMP_TESTS=OFF -DICECOMP_BENCH=OFF
+	cmake --build build-fuzz -j $(JOBS)
+	./fuzz/run build-fuzz $(FUZZ_SECONDS)
+
+# Full-scale benchmarks against the machine's floor.
+bench: build
+	./bench/run $(BUILD)
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
