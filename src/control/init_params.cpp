@@ -1,1 +1,148 @@
-// placeholder
+#include "control/init_params.h"
+
+#include <array>
+
+#include "control/free_format.h"
+#include "state/fatal_error.h"
+#include "state/fixed_format.h"
+
+namespace icecomp {
+
+namespace {
+
+// Every command-line argument is taken as a text of this many characters.
+constexpr size_t kArgumentChars = 250;
+
+enum class option_id { ctl_list, prefix, period, run_log, tsv, varsk, nodata };
+
+struct option_spec {
+  std::string_view text;  // compared over its whole length, as a prefix
+  option_id id;
+};
+
+// Tried in this order; the first whose text begins the argument decides,
+// so "-input" is "-i" and "-tsv2" is "-tsv".
+constexpr std::array<option_spec, 7> kOptions = {{
+    {"-i", option_id::ctl_list},
+    {"-o", option_id::prefix},
+    {"-y", option_id::period},
+    {"-p", option_id::run_log},
+    {"-tsv", option_id::tsv},
+    {"-varsk", option_id::varsk},
+    {"-9", option_id::nodata},
+}};
+
+const option_spec* match_option(std::string_view arg) {
+  for (const option_spec& o : kOptions) {
+    if (arg.substr(0, o.text.size()) == o.text) return &o;
+  }
+  return nullptr;
+}
+
+info_request info_request_of(std::string_view arg) {
+  if (arg == "-h" || arg == "--help") return info_request::help;
+  if (arg == "--version") return info_request::version;
+  return info_request::none;
+}
+
+void take_value(data_def& s, const option_spec& o, std::string_view value) {
+  const std::string where = "option " + std::string(o.text) + ", value '" + std::string(value) + "'";
+  switch (o.id) {
+    case option_id::ctl_list:
+      s.fn_ctl_list = text250(value);
+      return;
+    case option_id::prefix:
+      s.fn_dat = text250(value);
+      return;
+    case option_id::period: {
+      const ff_target t[] = {ff_target::of(s.mm_start), ff_target::of(s.yy_start), ff_target::of(s.mm_end),
+                             ff_target::of(s.yy_end)};
+      read_free_format(value, t, where);
+      return;
+    }
+    case option_id::run_log: {
+      const ff_target t[] = {ff_target::of(s.key_params)};
+      read_free_format(value, t, where);
+      return;
+    }
+    case option_id::tsv: {
+      const ff_target t[] = {ff_target::of(s.key_tsv)};
+      read_free_format(value, t, where);
+      return;
+    }
+    case option_id::varsk: {
+      const ff_target t[] = {ff_target::of(s.key_varsk)};
+      read_free_format(value, t, where);
+      return;
+    }
+    case option_id::nodata: {
+      const ff_target t[] = {ff_target::of(s.nodata)};
+      read_free_format(value, t, where);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void assign_defaults(data_def& s) {
+  s.nodata = 122;
+  s.fn_dat = "ct_blended";
+  s.mm_start = 1;
+  s.yy_start = 1901;
+  s.mm_end = 12;
+  s.yy_end = 2013;
+  s.fn_ctl_list = "ctl_ct.txt";
+  s.fn_ctl_num = 0;
+  s.fn_params = "params.txt";
+  s.key_params = 0;
+  s.key_tsv = 0;
+  s.key_varsk = 0;
+  s.src = kSourceCodes;
+}
+
+info_request scan_options(data_def& s, std::span<const std::string_view> args) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (info_request r = info_request_of(args[i]); r != info_request::none) return r;
+    const option_spec* o = match_option(args[i].substr(0, kArgumentChars));
+    if (o == nullptr) continue;
+    if (++i == args.size()) break;  // no value left: the option changes nothing
+    take_value(s, *o, args[i].substr(0, kArgumentChars));
+  }
+  return info_request::none;
+}
+
+void check_period(const data_def& s) {
+  if (s.yy_start > s.yy_end) return;  // an empty period holds no year at all
+  if (s.yy_start < kCounterFirstYear || s.yy_end > kCounterLastYear) {
+    fail("option -y", "Years of the composite period must lie within 1901..2020");
+  }
+}
+
+void open_run_log(data_def& s) {
+  s.unit_params.open(s.fn_params, "run log");
+  s.log_line(header_line1(s));
+  s.log_line(header_line2(s));
+}
+
+std::string header_line1(const data_def& s) {
+  std::string line = " nodata_val:";
+  append_int(line, s.nodata, 5);
+  return line;
+}
+
+std::string header_line2(const data_def& s) {
+  std::string line = " mm_start, yy_start, mm_end, yy_end:";
+  for (int32_t v : {s.mm_start, s.yy_start, s.mm_end, s.yy_end}) append_int(line, v, 5);
+  return line;
+}
+
+info_request init_params(data_def& s, std::span<const std::string_view> args) {
+  assign_defaults(s);
+  if (info_request r = scan_options(s, args); r != info_request::none) return r;
+  check_period(s);
+  if (s.key_params == 1) open_run_log(s);
+  return info_request::none;
+}
+
+}  // namespace icecomp

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "state/data_def.h"
@@ -27,6 +28,17 @@ info_request init_params(data_def& s, std::span<const std::string_view> args);
 
 // The defaults alone (used by init_params and by tests).
 void assign_defaults(data_def& s);
+
+// The pieces of init_params, in the order it calls them after the defaults.
+// The option scan alone, on top of the settings `s` already holds; the
+// result is that of init_params.
+info_request scan_options(data_def& s, std::span<const std::string_view> args);
+// Ends the run when a non-empty period (yy_start <= yy_end) has a year
+// outside 1901..2020, the years the counters keep.
+void check_period(const data_def& s);
+// Opens fn_params as the run log, replacing any earlier file, and writes the
+// two header lines.
+void open_run_log(data_def& s);
 
 // The two run-log header lines, without their line ends.
 std::string header_line1(const data_def& s);

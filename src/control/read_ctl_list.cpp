@@ -1,1 +1,130 @@
-// placeholder
+#include "control/read_ctl_list.h"
+
+#include "control/free_format.h"
+#include "state/fatal_error.h"
+#include "state/files.h"
+#include "state/fixed_format.h"
+#include "state/grid.h"
+
+namespace icecomp {
+
+namespace {
+
+// Only this many characters of a control list line are read.
+constexpr size_t kLineChars = 250;
+
+// Hands out the lines of a file one by one: split on LF, a CR directly
+// before the LF dropped, a last line without LF included, each line cut to
+// its first kLineChars characters. The file is read in blocks, so a huge
+// line or file costs no more memory than a block and one line.
+class line_reader {
+ public:
+  explicit line_reader(in_file& file) : file_(file) {}
+
+  // The next line into `line`; false once the file is exhausted.
+  bool next(std::string& line) {
+    line.clear();
+    bool any = false;  // a byte of this line (or its LF) was seen
+    bool pending_cr = false;
+    for (;;) {
+      if (pos_ == size_ && !refill()) {
+        if (pending_cr) keep(line, '\r');  // a CR is dropped only before an LF
+        return any;
+      }
+      any = true;
+      char c = block_[pos_++];
+      if (c == '\n') return true;
+      if (pending_cr) keep(line, '\r');
+      pending_cr = c == '\r';
+      if (!pending_cr) keep(line, c);
+    }
+  }
+
+ private:
+  static void keep(std::string& line, char c) {
+    if (line.size() < kLineChars) line.push_back(c);
+  }
+
+  bool refill() {
+    if (eof_) return false;
+    size_ = file_.read(block_, sizeof block_);
+    pos_ = 0;
+    if (size_ < sizeof block_) eof_ = true;
+    return size_ > 0;
+  }
+
+  in_file& file_;
+  char block_[65536];
+  size_t size_ = 0;
+  size_t pos_ = 0;
+  bool eof_ = false;
+};
+
+bool is_blank_line(std::string_view line) { return line.find_first_not_of(' ') == std::string_view::npos; }
+
+bool is_comment_line(std::string_view line) { return !line.empty() && line[0] == ';'; }
+
+[[noreturn]] void field_outside(const std::string& where, const char* field, int64_t value, int64_t lo,
+                                int64_t hi) {
+  fail(where, std::string("Field '") + field + "' = " + std::to_string(value) + " lies outside " +
+                  std::to_string(lo) + ".." + std::to_string(hi));
+}
+
+[[noreturn]] void field_below(const std::string& where, const char* field, int64_t value, int64_t lo) {
+  fail(where,
+       std::string("Field '") + field + "' = " + std::to_string(value) + " lies below " + std::to_string(lo));
+}
+
+// An entry must name its file, carry a code the counters can hold and place
+// its window inside the grid; rows past the last one are merely dropped, so
+// row0 has no upper limit.
+void check_entry(const ctl_entry& e, const std::string& where) {
+  if (e.fname.empty()) fail(where, "Entry without a file name");
+  if (e.src_code < 0) field_below(where, "src_code", e.src_code, 0);
+  if (e.col0 < 0 || e.col0 > kCols - 1) field_outside(where, "col0", e.col0, 0, kCols - 1);
+  if (e.ncol < 1 || e.ncol > kCols) field_outside(where, "ncol", e.ncol, 1, kCols);
+  if (e.row0 < 0) field_below(where, "row0", e.row0, 0);
+  if (e.nrow < 1) field_below(where, "nrow", e.nrow, 1);
+}
+
+void read_entry(std::string_view line, ctl_entry& e, const std::string& where) {
+  const ff_target targets[] = {
+      ff_target::of(e.fname), ff_target::of(e.col0),     ff_target::of(e.row0),     ff_target::of(e.ncol),
+      ff_target::of(e.nrow),  ff_target::of(e.src_code), ff_target::of(e.yy_first), ff_target::of(e.yy_last),
+  };
+  read_free_format(line, targets, where);
+}
+
+}  // namespace
+
+void read_ctl_list(data_def& s) {
+  in_file list;
+  list.open(s.fn_ctl_list, "control list");
+  line_reader lines(list);
+  std::string line;
+  for (int64_t line_no = 1; lines.next(line); ++line_no) {
+    if (is_blank_line(line) || is_comment_line(line)) continue;
+    const std::string where = s.fn_ctl_list + ":" + std::to_string(line_no);
+    if (s.fn_ctl_num == kMaxEntries) fail(where, "More than 20 entries in the control list");
+    ctl_entry& e = s.fn_ctl[static_cast<size_t>(s.fn_ctl_num)];
+    e = ctl_entry{};  // a field whose item is empty or cut off by a slash reads 0
+    ++s.fn_ctl_num;
+    read_entry(line, e, where);
+    check_entry(e, where);
+  }
+  list.close();
+
+  if (s.key_params != 1) return;
+  for (int32_t k = 0; k < s.fn_ctl_num; ++k) s.log_line(entry_echo_line(s.fn_ctl[static_cast<size_t>(k)]));
+}
+
+std::string entry_echo_line(const ctl_entry& e) {
+  std::string line = e.fname;
+  for (int32_t v : {int32_t{e.col0}, int32_t{e.row0}, int32_t{e.ncol}, int32_t{e.nrow}, int32_t{e.src_code},
+                    int32_t{e.yy_first}, int32_t{e.yy_last}}) {
+    append_int(line, v, 5);
+  }
+  return line;
+}
+
+}  // namespace icecomp
