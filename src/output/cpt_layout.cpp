@@ -1,0 +1,61 @@
+#include "output/cpt_layout.h"
+
+#include <cstring>
+
+#include "output/cpt_format.h"
+#include "state/fixed_format.h"
+#include "state/grid.h"
+
+namespace icecomp::cpt {
+
+namespace {
+
+constexpr std::string_view kHeaderStart = "cpt:field=ct_ice, cpt:T=";
+constexpr std::string_view kHeaderEnd =
+    ", cpt:nrow=180, cpt:ncol=1440, cpt:row=Y, cpt:col=X, cpt:units=%, cpt:missing=";
+constexpr size_t kDateOffset = kHeaderStart.size();  // characters 25..34
+
+}  // namespace
+
+layout::layout(int16_t nodata, int kind) : kind_(kind) {
+  // Labels by repeated single-precision steps of 0.25 from the first one;
+  // every step is exact, so they equal 0.25 (i - 1) and 90.25 - 0.25 j.
+  longitude_line_.reserve(kLongitudeLineLength);
+  longitude_line_.append(5, ' ');
+  float longitude = -0.25f + 0.25f;
+  for (int i = 1; i <= kCols; ++i) {
+    if (i > 1) longitude += 0.25f;
+    append_label(longitude_line_, longitude);
+  }
+  row_labels_.reserve(size_t{kRows} * kLabelWidth);
+  float latitude = 90.25f - 0.25f;
+  for (int j = 1; j <= kRows; ++j) {
+    if (j > 1) latitude -= 0.25f;
+    append_label(row_labels_, latitude);
+  }
+
+  header_.append(kHeaderStart);
+  header_.append("****-**-15");
+  header_.append(kHeaderEnd);
+  header_.append(std::to_string(missing_value(nodata, kind)));
+  header_.append(".0");
+}
+
+void layout::set_date(int32_t yy, int32_t mm) {
+  std::string date;
+  append_zero_padded(date, yy, 4);
+  date.push_back('-');
+  append_zero_padded(date, mm, 2);
+  date.append("-15");
+  std::memcpy(header_.data() + kDateOffset, date.data(), date.size());
+}
+
+std::string_view layout::row_label(int j) const {
+  return std::string_view(row_labels_).substr(size_t(j - 1) * kLabelWidth, kLabelWidth);
+}
+
+size_t layout::block_size() const {
+  return header_.size() + 2 + longitude_line_.size() + 2 + size_t{kRows} * (kRowLength + 2);
+}
+
+}  // namespace icecomp::cpt

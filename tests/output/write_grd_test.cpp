@@ -1,0 +1,200 @@
+#include "output/write_grd.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "output_state.h"
+#include "support/test_support.h"
+
+namespace icecomp {
+namespace {
+
+using testing::expect_fatal;
+using testing::make_state;
+using testing::read_file;
+using testing::scratch_dir;
+
+constexpr size_t kRecord = 12 + 180 * 1442;  // 259572
+
+constexpr std::array<int, 5> kKinds = {kind_mea, kind_num, kind_max, kind_min, kind_src};
+
+// Byte of column i, row j (both 1-based) in month record k of a file.
+uint8_t cell_byte(const std::string& file, size_t k, int i, int j) {
+  return static_cast<uint8_t>(file[k * kRecord + 12 + size_t(j - 1) * 1442 + size_t(i - 1)]);
+}
+
+TEST(WriteGrd, RecordLayoutDateAndLineEnds) {
+  scratch_dir dir;
+  auto s = make_state(3, 1950, 4, 1950);
+  s->pt.finalise(s->nodata);
+  const std::string name = dir.file("ct_mea.dat");
+  write_grd(*s, name, kind_mea);
+  // The file stays open on the channel; its bytes are all written already.
+  EXPECT_TRUE(s->unit_dat.is_open());
+  EXPECT_EQ(s->unit_dat.name(), name);
+
+  const std::string file = read_file(name);
+  ASSERT_EQ(file.size(), 2 * kRecord);
+  for (size_t k = 0; k < 2; ++k) {
+    const std::string record = file.substr(k * kRecord, kRecord);
+    EXPECT_EQ(record.substr(0, 12), k == 0 ? "15.03.1950\r\n" : "15.04.1950\r\n");
+    for (int j = 0; j < 180; ++j) {
+      const size_t row = 12 + size_t(j) * 1442;
+      ASSERT_EQ(record.substr(row + 1440, 2), "\r\n") << "row " << j + 1;
+      ASSERT_EQ(record.substr(row, 1440), std::string(1440, char(122))) << "row " << j + 1;
+    }
+  }
+}
+
+// A cell as the finalisation leaves it ({mea, num, min, max, src}) and the
+// byte each kind writes.
+struct cell_case {
+  const char* what;
+  cell_stat cell;
+  std::array<int, 5> bytes;  // mea, num, max, min, src
+};
+
+TEST(WriteGrd, KindsWriteTheirComponent) {
+  const std::vector<cell_case> cases = {
+      {"mean of three", {83, 3, 80, 85, 40, 0}, {83, 3, 85, 80, 40}},
+      {"mixed source", {101, 1, 101, 101, 5, 0}, {101, 1, 101, 101, 5}},
+      {"zero observed", {0, 1, 0, 0, 30, 0}, {0, 1, 0, 0, 30}},
+      {"count 255", {50, 255, 50, 50, 40, 0}, {50, 255, 50, 50, 40}},
+      {"count 256 capped", {50, 256, 50, 50, 40, 0}, {50, 255, 50, 50, 40}},
+      {"count 300 capped", {50, 300, 50, 50, 40, 0}, {50, 255, 50, 50, 40}},
+      {"count 32767 capped", {50, 32767, 50, 50, 40, 0}, {50, 255, 50, 50, 40}},
+      {"overflowed count capped", {50, -5, 50, 50, 40, 0}, {50, 255, 50, 50, 40}},
+      {"16-bit mean narrowed", {300, 1, 0, 100, 10, 0}, {44, 1, 100, 0, 10}},
+      {"negative 8-bit fields", {-1000, 2, -56, -128, -1, 0}, {24, 2, 128, 200, 255}},
+  };
+  scratch_dir dir;
+  auto s = make_state(6, 1960, 6, 1960);
+  s->pt.finalise(s->nodata);
+  // Each case in its own cell, spread over rows and columns.
+  auto column = [](size_t c) { return int(c * 131 % 1440) + 1; };
+  auto row = [](size_t c) { return int(c * 17 % 180) + 1; };
+  for (size_t c = 0; c < cases.size(); ++c) s->pt.at(column(c), row(c), 6, 1960) = cases[c].cell;
+
+  for (int kind : kKinds) {
+    std::string leaf = std::to_string(kind);
+    leaf += ".dat";
+    const std::string name = dir.file(leaf);
+    write_grd(*s, name, kind);
+    const std::string file = read_file(name);
+    ASSERT_EQ(file.size(), kRecord);
+    for (size_t c = 0; c < cases.size(); ++c) {
+      EXPECT_EQ(cell_byte(file, 0, column(c), row(c)), cases[c].bytes[size_t(kind)])
+          << cases[c].what << ", kind " << kind;
+    }
+    // An untouched cell is empty: nodata, or a count of 0.
+    EXPECT_EQ(cell_byte(file, 0, 1440, 180), kind == kind_num ? 0 : 122) << "kind " << kind;
+  }
+}
+
+TEST(WriteGrd, EmptyCellsCarryNarrowedNodata) {
+  const std::vector<std::pair<int16_t, int>> cases = {{122, 122}, {200, 200}, {-1000, 24}, {-1, 255}};
+  for (auto [nodata, byte] : cases) {
+    scratch_dir dir;
+    auto s = make_state(1, 1970, 1, 1970, nodata);
+    s->pt.finalise(nodata);
+    for (int kind : kKinds) {
+      const std::string name = dir.file("k.dat");
+      write_grd(*s, name, kind);
+      const std::string file = read_file(name);
+      ASSERT_EQ(file.size(), kRecord);
+      EXPECT_EQ(cell_byte(file, 0, 700, 90), kind == kind_num ? 0 : byte)
+          << "nodata " << nodata << ", kind " << kind;
+    }
+  }
+}
+
+struct period_case {
+  const char* what;
+  int mm_start, yy_start, mm_end, yy_end;
+  std::vector<std::string> dates;
+};
+
+TEST(WriteGrd, PeriodsSelectTheirMonths) {
+  const std::vector<period_case> cases = {
+      {"within a year", 3, 1950, 5, 1950, {"15.03.1950", "15.04.1950", "15.05.1950"}},
+      {"across a year end",
+       10,
+       1950,
+       3,
+       1951,
+       {"15.10.1950", "15.11.1950", "15.12.1950", "15.01.1951", "15.02.1951", "15.03.1951"}},
+      {"single month", 12, 1950, 12, 1950, {"15.12.1950"}},
+      {"inverted months", 5, 1950, 3, 1950, {}},
+      {"inverted years", 1, 1951, 12, 1950, {}},
+  };
+  for (const period_case& c : cases) {
+    scratch_dir dir;
+    auto s = make_state(c.mm_start, c.yy_start, c.mm_end, c.yy_end);
+    // Mark each month's slice so a record shows which slice it came from.
+    for (int32_t yy = c.yy_start; yy <= c.yy_end; ++yy) {
+      for (int mm = 1; mm <= 12; ++mm)
+        s->pt.at(2, 1, mm, yy) = cell_stat{int16_t(mm * 10 + yy % 10), 1, 0, 0, 40, 0};
+    }
+    s->pt.finalise(s->nodata);
+    const std::string name = dir.file("p.dat");
+    testing::write_file(name, std::string(3 * kRecord + 17, 'x'));  // an older, longer file
+    write_grd(*s, name, kind_mea);
+    const std::string file = read_file(name);
+    ASSERT_EQ(file.size(), c.dates.size() * kRecord) << c.what;
+    for (size_t k = 0; k < c.dates.size(); ++k) {
+      EXPECT_EQ(file.substr(k * kRecord, 10), c.dates[k]) << c.what;
+      const int mm = std::stoi(c.dates[k].substr(3, 2));
+      const int yy = std::stoi(c.dates[k].substr(6, 4));
+      EXPECT_EQ(cell_byte(file, k, 2, 1), mm * 10 + yy % 10) << c.what << " " << c.dates[k];
+    }
+  }
+}
+
+TEST(WriteGrd, YearBeyondFourDigitsShowsAsterisks) {
+  scratch_dir dir;
+  auto s = make_state(7, 10000, 7, 10000);
+  s->pt.finalise(s->nodata);
+  write_grd(*s, dir.file("y.dat"), kind_src);
+  EXPECT_EQ(read_file(dir.file("y.dat")).substr(0, 12), "15.07.****\r\n");
+}
+
+TEST(WriteGrd, NextOpenOfTheChannelClosesTheFile) {
+  scratch_dir dir;
+  auto s = make_state(1, 1980, 1, 1980);
+  s->pt.finalise(s->nodata);
+  write_grd(*s, dir.file("a_mea.dat"), kind_mea);
+  write_grd(*s, dir.file("a_num.dat"), kind_num);
+  EXPECT_EQ(s->unit_dat.name(), dir.file("a_num.dat"));
+  s->unit_dat.close();
+  EXPECT_EQ(read_file(dir.file("a_mea.dat")).size(), kRecord);
+  EXPECT_EQ(read_file(dir.file("a_num.dat")).size(), kRecord);
+}
+
+TEST(WriteGrd, FailuresEndTheRunNamingTheFile) {
+  scratch_dir dir;
+  auto s = make_state(1, 1980, 1, 1980);
+  s->pt.finalise(s->nodata);
+
+  const std::string full = dir.file("full_mea.dat");
+  ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
+  fatal_error e = expect_fatal([&] { write_grd(*s, full, kind_mea); });
+  EXPECT_EQ(e.status(), 2);
+  EXPECT_EQ(e.where(), "byte-grid composite file");
+  EXPECT_NE(e.message().find("'" + full + "'"), std::string::npos) << e.message();
+
+  const std::string missing = dir.file("no/such/folder_mea.dat");
+  e = expect_fatal([&] { write_grd(*s, missing, kind_mea); });
+  EXPECT_EQ(e.message(), "File '" + missing + "' does not exist");
+
+  // A kind outside 0..4 has no component: no file is made.
+  e = expect_fatal([&] { write_grd(*s, dir.file("odd.dat"), 5); });
+  EXPECT_EQ(e.status(), 2);
+  EXPECT_FALSE(testing::file_exists(dir.file("odd.dat")));
+}
+
+}  // namespace
+}  // namespace icecomp
