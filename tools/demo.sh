@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The first run of icecomp: generates the example input set into demo/ at
+# the top of the repository (only once; remove demo/ to generate it anew),
+# then composites January 1970 to December 1971 from it inside demo/, with
+# the run log and the CPT text files. Exits with icecomp's status.
+#
+#   tools/demo.sh BUILD_DIR      (BUILD_DIR holds icecomp and icecomp-example)
+set -euo pipefail
+
+if [[ $# -ne 1 ]]; then
+  echo "usage: tools/demo.sh BUILD_DIR" >&2
+  exit 2
+fi
+build=$(cd "$1" && pwd)
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+demo="$root/demo"
+
+if [[ -f "$demo/ctl_ct.txt" ]]; then
+  echo "Example input set already in $demo"
+else
+  echo "Generating the example input set into $demo"
+  "$build/icecomp-example" --out "$demo"
+fi
+
+cd "$demo"
+echo
+echo "Running in $demo: icecomp -p 1 -tsv 1 -y 1,1970,12,1971"
+status=0
+"$build/icecomp" -p 1 -tsv 1 -y 1,1970,12,1971 || status=$?
+# The progress line ends without a line end.
+echo
+if [[ $status -ne 0 ]]; then
+  echo "icecomp ended with status $status" >&2
+  exit "$status"
+fi
+
+echo "Outputs in $demo:"
+echo "  byte-grid composites: ct_blended_mea.dat _num.dat _max.dat _min.dat _src.dat"
+echo "  CPT text composites:  ct_blended_mea.tsv _num.tsv _max.tsv _min.tsv _src.tsv"
+echo "  run log:              params.txt"
+ls -lh ct_blended_* params.txt
+echo
+echo "params.txt up to the statistics of the whole period:"
+tr -d '\r' <params.txt | awk '{ print } /^[0-9][0-9][0-9][0-9]-[0-9][0-9][0-9][0-9];/ { exit }'
+exit "$status"
