@@ -38,7 +38,7 @@ void expect_uniform_byte_grid(const std::string& path, int mm, int yy, size_t mo
   row_expected += "\r\n";
   for (size_t k = 0; k < months; ++k) {
     ASSERT_TRUE(f.read(rec.data(), static_cast<std::streamsize>(rec.size()))) << path << " month " << k;
-    char date[16];
+    char date[40];
     std::snprintf(date, sizeof date, "15.%02d.%04d\r\n", mm, yy);
     ASSERT_EQ(rec.substr(0, 12), date) << path;
     for (size_t j = 0; j < 180; ++j) {
