@@ -1,7 +1,8 @@
 // Concentration screening: a raw signed byte becomes an accepted value
 // 0..101, or no observation. 0..100 stay, 101..110 become 101, every other
 // byte (negative or 111..127) is no observation, and so is a screened value
-// equal to nodata. A cell without an observation never becomes one.
+// equal to nodata. A cell without an observation never becomes one, whatever
+// nodata holds.
 #pragma once
 
 #include <array>
@@ -11,8 +12,11 @@ namespace icecomp {
 
 inline constexpr int16_t kNoObservation = -1;
 
-// Table indexed by the raw byte as unsigned (0..255): the accepted value, or
-// kNoObservation.
-std::array<int16_t, 256> screening_table(int16_t nodata);
+// The screened value of every raw byte, indexed by the byte read as unsigned
+// (0..255): the accepted value 0..101, or kNoObservation.
+using screening_lookup = std::array<int16_t, 256>;
+
+// Builds the table for this nodata.
+screening_lookup screening_table(int16_t nodata);
 
 }  // namespace icecomp

@@ -1,0 +1,23 @@
+// Source translation of the blended archive: the code that a cell carries
+// into the store follows from its raw source byte alone.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "state/data_def.h"
+
+namespace icecomp {
+
+// Marks a raw source byte whose cells are never taken.
+inline constexpr int16_t kNotTaken = INT16_MIN;
+
+// Indexed by the raw source byte (0..255): the cell's source code (signed
+// 8-bit), or kNotTaken. 10, 20, 30, 50, 90, 100, 110, 120 become the codes
+// of DMI, JMA, NAVO, JIC, NIC, BSIM, CIS, AARI from `s.src`; 40 becomes the
+// Varsk code when key_varsk is 1 and is excluded otherwise; 60, 70 and 80
+// are always excluded; any other byte is its own code, read signed. A code
+// that equals nodata is not taken either.
+std::array<int16_t, 256> archive_code_table(const data_def& s);
+
+}  // namespace icecomp
