@@ -36,7 +36,6 @@ struct ff_target {
   static ff_target of(std::string& v) { return {kind::text, &v}; }
 };
 
-void read_free_format(std::string_view line, std::span<const ff_target> targets,
-                      const std::string& where);
+void read_free_format(std::string_view line, std::span<const ff_target> targets, const std::string& where);
 
 }  // namespace icecomp

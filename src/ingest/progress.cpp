@@ -4,8 +4,7 @@
 
 namespace icecomp {
 
-void append_progress(std::string& out, std::string_view name, int32_t year, int32_t month,
-                     int32_t day) {
+void append_progress(std::string& out, std::string_view name, int32_t year, int32_t month, int32_t day) {
   std::string_view shown = trim_trailing_blanks(name);
   const size_t start = out.size();
   out.append(shown);

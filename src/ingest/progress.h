@@ -14,8 +14,7 @@ namespace icecomp {
 // date: year in 4, month and day in 2 characters with leading zeros, a field
 // that does not fit (negative or too wide) as asterisks; then L + 11
 // backspaces, whatever the length of the name.
-void append_progress(std::string& out, std::string_view name, int32_t year, int32_t month,
-                     int32_t day);
+void append_progress(std::string& out, std::string_view name, int32_t year, int32_t month, int32_t day);
 void show_progress(console& con, std::string_view name, int32_t year, int32_t month, int32_t day);
 
 }  // namespace icecomp

@@ -1,9 +1,9 @@
 // Two overlapping regional files and a small archive through the real
 // executable, read back from the byte-grid files; then a byte-grid file
 // read again as a regional file.
-#include <filesystem>
-
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "support/test_support.h"
 
@@ -49,8 +49,8 @@ TEST(Composite, OverlappingFilesAndTheArchive) {
   sources[3] = 110;
   write_file(dir.file("mosaic_blended.dat"),
              archive_record("15.03.1950", 40) + archive_record("15.03.1972", 77));
-  write_file(dir.file("mosaic_blended.src"), make_record("15.03.1950", 1440, 181, sources) +
-                                                 make_record("15.03.1972", 1440, 181, sources));
+  write_file(dir.file("mosaic_blended.src"),
+             make_record("15.03.1950", 1440, 181, sources) + make_record("15.03.1972", 1440, 181, sources));
 
   testing::run_result r = run_icecomp({"-p", "1", "-y", "1,1950,12,1950"}, d);
   ASSERT_EQ(r.status, 0) << r.err;

@@ -1,13 +1,13 @@
 // The generator's example set through the real executable, checked against
 // an independent reading of the generated files: counts per cell and month,
 // sources, the archive's fill, the statistics and the CPT read-back.
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "support/test_support.h"
 
@@ -132,7 +132,8 @@ TEST(ExampleRun, CompositeMatchesTheGeneratedCharts) {
         ++archive_filled;
         ++archive_by_code[code];
       } else {
-        ASSERT_EQ(got, 0) << year << "-" << month << " cell " << cell << ": the archive fills only up to 1971";
+        ASSERT_EQ(got, 0) << year << "-" << month << " cell " << cell
+                          << ": the archive fills only up to 1971";
         ASSERT_EQ(code, 122);
       }
     }
@@ -165,8 +166,8 @@ TEST(ExampleRun, CompositeMatchesTheGeneratedCharts) {
       for (int col = 0; col < 1440; ++col) {
         const int shown = std::stoi(text.substr(line + static_cast<size_t>(col) * 5, 4));
         const char byte = grid[month_index * kMonthRecord + 12 + static_cast<size_t>(row) * 1442 + col];
-        const int stored = std::string(kind) == "num" ? static_cast<unsigned char>(byte)
-                                                       : static_cast<signed char>(byte);
+        const int stored =
+            std::string(kind) == "num" ? static_cast<unsigned char>(byte) : static_cast<signed char>(byte);
         ASSERT_EQ(shown, stored) << kind << " row " << row + 1 << " column " << col + 1;
       }
     }

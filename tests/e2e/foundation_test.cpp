@@ -1,11 +1,10 @@
 // End-to-end runs of build/icecomp: defaults, the run log, the store's
 // allocation, failed writes and the period check.
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <fstream>
-
-#include <gtest/gtest.h>
 
 #include "support/test_support.h"
 
@@ -126,7 +125,8 @@ TEST(Foundation, PeriodOutsideTheCounterYearsCreatesNothing) {
 }
 
 TEST(Foundation, StoreAllocationFailureEndsWithStatusOne) {
-  if (built_with_address_sanitizer()) GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
+  if (built_with_address_sanitizer())
+    GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
   scratch_dir dir;
   lay_empty_inputs(dir);
   testing::run_result r = run_icecomp({}, dir.path().string(), [] {

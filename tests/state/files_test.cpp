@@ -1,13 +1,13 @@
+#include "state/files.h"
+
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 
-#include <gtest/gtest.h>
-
 #include "state/console.h"
 #include "state/fatal_error.h"
-#include "state/files.h"
 #include "support/test_support.h"
 
 namespace icecomp {

@@ -1,6 +1,7 @@
 #include "support/test_support.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,8 +9,6 @@
 #include <random>
 #include <sstream>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 namespace icecomp::testing {
 
@@ -67,8 +66,8 @@ void drain(int fd, std::string* into) {
 
 }  // namespace
 
-run_result run_program(const std::string& exe, const std::vector<std::string>& args,
-                       const std::string& cwd, const std::function<void()>& before_exec) {
+run_result run_program(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd,
+                       const std::function<void()>& before_exec) {
   int out_pipe[2];
   int err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return {};

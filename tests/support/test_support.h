@@ -38,8 +38,8 @@ struct run_result {
 
 // Runs `exe` with `args` in folder `cwd`. `before_exec` runs in the child
 // just before exec (e.g. to lower a resource limit).
-run_result run_program(const std::string& exe, const std::vector<std::string>& args,
-                       const std::string& cwd, const std::function<void()>& before_exec = {});
+run_result run_program(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd,
+                       const std::function<void()>& before_exec = {});
 // Runs build/icecomp.
 run_result run_icecomp(const std::vector<std::string>& args, const std::string& cwd,
                        const std::function<void()>& before_exec = {});
