@@ -1,24 +1,12 @@
 #include "ingest_fixture.h"
 
 #include "state/grid.h"
+#include "support/test_support.h"
 
 namespace icecomp::testing {
 
 std::unique_ptr<data_def> make_state(int32_t yy_start, int32_t yy_end, int16_t nodata) {
-  auto s = std::make_unique<data_def>(-1);
-  s->fn_ctl_list = "ctl_ct.txt";
-  s->fn_dat = "ct_blended";
-  s->fn_params = "params.txt";
-  s->mm_start = 1;
-  s->mm_end = 12;
-  s->yy_start = yy_start;
-  s->yy_end = yy_end;
-  s->nodata = nodata;
-  s->src = kSourceCodes;
-  s->pt.allocate(yy_start, yy_end);
-  s->pt.initialise(nodata);
-  s->src_counter.zero();
-  return s;
+  return make_test_state(1, yy_start, 12, yy_end, nodata);
 }
 
 ctl_entry make_entry(const std::string& fname, int8_t code, int32_t col0, int32_t row0, int32_t ncol,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "state/data_def.h"
+#include "support/test_support.h"
 
 namespace icecomp::testing {
 
@@ -16,16 +17,7 @@ namespace icecomp::testing {
 // finalised).
 inline std::unique_ptr<data_def> make_state(int32_t mm_start, int32_t yy_start, int32_t mm_end,
                                             int32_t yy_end, int16_t nodata = 122) {
-  auto s = std::make_unique<data_def>(-1);
-  s->mm_start = mm_start;
-  s->yy_start = yy_start;
-  s->mm_end = mm_end;
-  s->yy_end = yy_end;
-  s->nodata = nodata;
-  s->src = kSourceCodes;
-  s->pt.allocate(yy_start, yy_end);
-  s->pt.initialise(nodata);
-  return s;
+  return make_test_state(mm_start, yy_start, mm_end, yy_end, nodata);
 }
 
 // Splits text at CR LF. A final piece without CR LF is returned as a line

@@ -124,6 +124,24 @@ fatal_error expect_fatal(const std::function<void()>& body) {
   return fatal_error(0, "", "");
 }
 
+std::unique_ptr<data_def> make_test_state(int32_t mm_start, int32_t yy_start, int32_t mm_end, int32_t yy_end,
+                                          int16_t nodata) {
+  auto s = std::make_unique<data_def>(-1);
+  s->fn_ctl_list = "ctl_ct.txt";
+  s->fn_dat = "ct_blended";
+  s->fn_params = "params.txt";
+  s->mm_start = mm_start;
+  s->yy_start = yy_start;
+  s->mm_end = mm_end;
+  s->yy_end = yy_end;
+  s->nodata = nodata;
+  s->src = kSourceCodes;
+  s->pt.allocate(yy_start, yy_end);
+  s->pt.initialise(nodata);
+  s->src_counter.zero();
+  return s;
+}
+
 std::string make_record(const std::string& date, int ncol, int nrow, const std::vector<int8_t>& cells) {
   std::string rec = date.substr(0, 10);
   rec.resize(10, ' ');

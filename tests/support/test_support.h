@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "state/data_def.h"
 #include "state/fatal_error.h"
 
 namespace icecomp::testing {
@@ -49,6 +51,13 @@ const char* example_exe();
 // Calls `body` and returns the fatal_error it throws; fails the test when it
 // throws none.
 fatal_error expect_fatal(const std::function<void()>& body);
+
+// A run state as the option scan would leave it for the period
+// mm_start/yy_start .. mm_end/yy_end (default names, source codes), with the
+// store allocated for its years, every cell empty for `nodata`, the counters
+// zeroed and the console captured.
+std::unique_ptr<data_def> make_test_state(int32_t mm_start, int32_t yy_start, int32_t mm_end, int32_t yy_end,
+                                          int16_t nodata = 122);
 
 // A dated record of a byte file: 10-byte date, 2-byte field, rows of
 // (ncol + 2) bytes each, the cells taken from `cells` (row-major, ncol per
