@@ -46,7 +46,7 @@ info_request info_request_of(std::string_view arg) {
 }
 
 void take_value(data_def& s, const option_spec& o, std::string_view value) {
-  const std::string where = "option " + std::string(o.text) + ", value '" + std::string(value) + "'";
+  const std::string where = "option " + std::string(o.text) + ", value '" + printable(value) + "'";
   switch (o.id) {
     case option_id::ctl_list:
       s.fn_ctl_list = text250(value);

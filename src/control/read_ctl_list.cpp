@@ -104,7 +104,7 @@ void read_ctl_list(data_def& s) {
   std::string line;
   for (int64_t line_no = 1; lines.next(line); ++line_no) {
     if (is_blank_line(line) || is_comment_line(line)) continue;
-    const std::string where = s.fn_ctl_list + ":" + std::to_string(line_no);
+    const std::string where = printable(s.fn_ctl_list) + ":" + std::to_string(line_no);
     if (s.fn_ctl_num == kMaxEntries) fail(where, "More than 20 entries in the control list");
     ctl_entry& e = s.fn_ctl[static_cast<size_t>(s.fn_ctl_num)];
     e = ctl_entry{};  // a field whose item is empty or cut off by a slash reads 0

@@ -53,6 +53,15 @@ std::string_view trim_trailing_blanks(std::string_view text) {
   return text.substr(0, end);
 }
 
+std::string printable(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) c = '?';
+  }
+  return out;
+}
+
 std::string text250(std::string_view value) {
   return std::string(trim_trailing_blanks(value.substr(0, 250)));
 }

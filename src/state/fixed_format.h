@@ -24,6 +24,10 @@ void append_text_right(std::string& out, std::string_view text, int width);
 // first 250 characters, trailing blanks removed (leading blanks stay).
 std::string text250(std::string_view value);
 
+// The text with every control character shown as '?', so that a name or
+// value quoted in a message keeps the message on its own line.
+std::string printable(std::string_view text);
+
 // Removes trailing blanks.
 std::string_view trim_trailing_blanks(std::string_view text);
 

@@ -148,6 +148,8 @@ TEST(Options, RejectedValuesNameTheOptionAndTheValue) {
        "option -p, value '" + std::string(250, 'x') + "'",
        "Bad integer for item 1 in list input"},
       {{"-p", "1", "-tsv", "y", "-p", "z"}, "option -tsv, value 'y'", "Bad integer for item 1 in list input"},
+      // A control character in the value must not break the message's lines.
+      {{"-y", "1\n2"}, "option -y, value '1?2'", "Bad integer for item 1 in list input"},
   };
   for (const auto& c : cases) {
     data_def s(-1);
