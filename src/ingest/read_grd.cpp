@@ -4,6 +4,7 @@
 #include <array>
 
 #include "ingest/cell_word.h"
+#include "ingest/fold_vector.h"
 #include "ingest/progress.h"
 #include "ingest/record_date.h"
 #include "ingest/record_reader.h"
@@ -163,8 +164,10 @@ void read_grd(data_def& s, const ctl_entry& entry) {
   record_reader reader(file, static_cast<size_t>(kHeadBytes + grid_bytes));
 
   const window w = place_window(entry);
-  const fold_steps steps = make_fold_steps(screening_table(s.nodata));
+  const screening_lookup values = screening_table(s.nodata);
+  const fold_steps steps = make_fold_steps(values);
   const int8_t code = entry.src_code;
+  const vector_fold fast = make_vector_fold(values, code, s.src[kMixedSource]);
 
   s.con.put("\r\n");
   int32_t taken = 0;
@@ -189,7 +192,11 @@ void read_grd(data_def& s, const ctl_entry& entry) {
       const int row = static_cast<int>(entry.row0) + i + 1;
       const unsigned char* bytes = rec + kHeadBytes + row_bytes * i;
       cell_stat* cells = slice + int64_t{row - 1} * kCols;
-      for (const column_run& r : w.runs) {
+      for (column_run r : w.runs) {
+        if (r.begin >= r.end) continue;
+        // Most of a run goes through the vector fold, the rest through the
+        // exact one.
+        r.begin += fold_vector(fast, bytes + r.begin, cells + r.begin + r.offset, r.end - r.begin, accepted);
         if (r.begin < r.end) accepted += fold_run(f, bytes, r, cells, row);
       }
     }
