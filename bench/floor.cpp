@@ -1,12 +1,13 @@
 // icecomp-floor: the floor of this machine for the work of one icecomp run,
 // and a timer for the run itself. Standard library and POSIX only.
 //
-//   icecomp-floor floor --store BYTES --dir DIR [--read LABEL FILE]...
-//                       [--write LABEL BYTES]...
+//   icecomp-floor floor --store BYTES --dir DIR [--chunk BYTES]
+//                       [--read LABEL FILE]... [--write LABEL BYTES]...
 //       allocates and fills a buffer of BYTES, reads every byte of each
 //       FILE, passes over the buffer once, writes BYTES to a new file in DIR
-//       for each --write with plain large writes, releases the buffer and
-//       deletes the files; times every step, summed by LABEL
+//       for each --write with plain large writes (of --chunk bytes, 1 MiB by
+//       default), releases the buffer and deletes the files; times every
+//       step, summed by LABEL
 //   icecomp-floor run [-w DIR]... [-s FILE] -- COMMAND [ARG]...
 //       runs COMMAND (its standard output into FILE), reports its wall, user
 //       and system time and peak resident memory, and every file opened or
@@ -321,7 +322,8 @@ int run_command(int argc, char** argv) {
 
 int usage() {
   std::fputs(
-      "usage: icecomp-floor floor --store BYTES --dir DIR [--read LABEL FILE]... [--write LABEL BYTES]...\n"
+      "usage: icecomp-floor floor --store BYTES --dir DIR [--chunk BYTES]\n"
+      "                           [--read LABEL FILE]... [--write LABEL BYTES]...\n"
       "       icecomp-floor run [-w DIR]... [-s FILE] -- COMMAND [ARG]...\n",
       stderr);
   return 2;
