@@ -45,6 +45,13 @@ info_request info_request_of(std::string_view arg) {
   return info_request::none;
 }
 
+// A value that holds one integer.
+template <typename T>
+void read_one(std::string_view value, T& target, const std::string& where) {
+  const ff_target t[] = {ff_target::of(target)};
+  read_free_format(value, t, where);
+}
+
 void take_value(data_def& s, const option_spec& o, std::string_view value) {
   const std::string where = "option " + std::string(o.text) + ", value '" + printable(value) + "'";
   switch (o.id) {
@@ -60,26 +67,14 @@ void take_value(data_def& s, const option_spec& o, std::string_view value) {
       read_free_format(value, t, where);
       return;
     }
-    case option_id::run_log: {
-      const ff_target t[] = {ff_target::of(s.key_params)};
-      read_free_format(value, t, where);
-      return;
-    }
-    case option_id::tsv: {
-      const ff_target t[] = {ff_target::of(s.key_tsv)};
-      read_free_format(value, t, where);
-      return;
-    }
-    case option_id::varsk: {
-      const ff_target t[] = {ff_target::of(s.key_varsk)};
-      read_free_format(value, t, where);
-      return;
-    }
-    case option_id::nodata: {
-      const ff_target t[] = {ff_target::of(s.nodata)};
-      read_free_format(value, t, where);
-      return;
-    }
+    case option_id::run_log:
+      return read_one(value, s.key_params, where);
+    case option_id::tsv:
+      return read_one(value, s.key_tsv, where);
+    case option_id::varsk:
+      return read_one(value, s.key_varsk, where);
+    case option_id::nodata:
+      return read_one(value, s.nodata, where);
   }
 }
 

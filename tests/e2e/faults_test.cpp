@@ -19,7 +19,9 @@
 namespace icecomp {
 namespace {
 
+using testing::built_with_address_sanitizer;
 using testing::file_exists;
+using testing::lay_empty_inputs;
 using testing::make_record;
 using testing::read_file;
 using testing::run_icecomp;
@@ -42,24 +44,6 @@ const std::vector<std::string> kOneMonth = {"-y", "1,1950,1,1950"};
 const std::string kLogHeader =
     " nodata_val:  122\r\n"
     " mm_start, yy_start, mm_end, yy_end:    1 1950    1 1950\r\n";
-
-bool built_with_address_sanitizer() {
-#if defined(__SANITIZE_ADDRESS__)
-  return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  return true;
-#endif
-#endif
-  return false;
-}
-
-// An empty control list and an empty blended archive: a run that ends well.
-void lay_empty_inputs(const scratch_dir& dir) {
-  write_file(dir.file("ctl_ct.txt"), "");
-  write_file(dir.file("mosaic_blended.dat"), "");
-  write_file(dir.file("mosaic_blended.src"), "");
-}
 
 std::vector<std::string> join(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());

@@ -11,7 +11,9 @@
 namespace icecomp {
 namespace {
 
+using testing::built_with_address_sanitizer;
 using testing::file_exists;
+using testing::lay_empty_inputs;
 using testing::read_file;
 using testing::run_icecomp;
 using testing::scratch_dir;
@@ -19,13 +21,6 @@ using testing::write_file;
 
 constexpr size_t kMonthRecord = 12 + 180 * 1442;
 const char* const kSuffixes[] = {"_mea.dat", "_num.dat", "_max.dat", "_min.dat", "_src.dat"};
-
-// A folder with an empty control list and an empty blended archive.
-void lay_empty_inputs(const scratch_dir& dir) {
-  write_file(dir.file("ctl_ct.txt"), "");
-  write_file(dir.file("mosaic_blended.dat"), "");
-  write_file(dir.file("mosaic_blended.src"), "");
-}
 
 // Checks that `path` holds month records from (mm, yy) on, each with the
 // date "15.MM.YYYY", CR LF in every line end and `cell` in every cell.
@@ -49,17 +44,6 @@ void expect_uniform_byte_grid(const std::string& path, int mm, int yy, size_t mo
     }
   }
   EXPECT_EQ(f.peek(), EOF) << path << " is longer than " << months << " months";
-}
-
-bool built_with_address_sanitizer() {
-#if defined(__SANITIZE_ADDRESS__)
-  return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  return true;
-#endif
-#endif
-  return false;
 }
 
 TEST(Foundation, DefaultRunWritesFiveFilesOfTheWholePeriod) {

@@ -124,6 +124,23 @@ fatal_error expect_fatal(const std::function<void()>& body) {
   return fatal_error(0, "", "");
 }
 
+void lay_empty_inputs(const scratch_dir& dir) {
+  write_file(dir.file("ctl_ct.txt"), "");
+  write_file(dir.file("mosaic_blended.dat"), "");
+  write_file(dir.file("mosaic_blended.src"), "");
+}
+
+bool built_with_address_sanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#endif
+#endif
+  return false;
+}
+
 std::unique_ptr<data_def> make_test_state(int32_t mm_start, int32_t yy_start, int32_t mm_end, int32_t yy_end,
                                           int16_t nodata) {
   auto s = std::make_unique<data_def>(-1);

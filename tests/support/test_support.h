@@ -52,6 +52,14 @@ const char* example_exe();
 // throws none.
 fatal_error expect_fatal(const std::function<void()>& body);
 
+// Lays an empty control list and an empty blended archive into `dir`: the
+// inputs of a run that ends well.
+void lay_empty_inputs(const scratch_dir& dir);
+
+// True in a build with AddressSanitizer, whose shadow memory does not fit
+// under a lowered address-space limit.
+bool built_with_address_sanitizer();
+
 // A run state as the option scan would leave it for the period
 // mm_start/yy_start .. mm_end/yy_end (default names, source codes), with the
 // store allocated for its years, every cell empty for `nodata`, the counters
