@@ -52,7 +52,7 @@ std::unique_ptr<icecomp::data_def> make_state() {
   s->nodata = 122;
   s->src = icecomp::kSourceCodes;
   s->pt.allocate(1980, 1980);
-  s->pt.initialise(s->nodata);
+  s->pt.initialise(s->nodata, s->workers);
   std::mt19937 random(42);
   std::uniform_int_distribution<int> value(0, 101), count(0, 40);
   for (int mm = 1; mm <= kMonthsWritten; ++mm) {
@@ -64,7 +64,7 @@ std::unique_ptr<icecomp::data_def> make_state() {
       slice[k] = icecomp::cell_stat{int16_t(v * n), int16_t(n), int8_t(v), int8_t(v), 40, 0};
     }
   }
-  s->pt.finalise(s->nodata);
+  s->pt.finalise(s->nodata, s->workers);
   return s;
 }
 

@@ -1,10 +1,12 @@
 // icecomp-floor: the floor of this machine for the work of one icecomp run,
 // and a timer for the run itself. Standard library and POSIX only.
 //
-//   icecomp-floor floor --store BYTES --dir DIR [--chunk BYTES]
+//   icecomp-floor floor --store BYTES --dir DIR [--chunk BYTES] [--threads N]
 //                       [--read LABEL FILE]... [--write LABEL BYTES]...
-//       allocates and fills a buffer of BYTES, reads every byte of each
-//       FILE, passes over the buffer once, writes BYTES to a new file in DIR
+//       allocates and fills a buffer of BYTES (on N threads, by default as
+//       many as icecomp uses: the cores it may run on, at most 8), reads
+//       every byte of each FILE, passes over the buffer once (on N threads
+//       as well), writes BYTES to a new file in DIR
 //       for each --write with plain large writes (of --chunk bytes, 1 MiB by
 //       default), releases the buffer and deletes the files; times every
 //       step, summed by LABEL
@@ -17,12 +19,14 @@
 // script to pick up.
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -31,6 +35,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -107,6 +112,25 @@ void write_file(const std::string& name, int64_t bytes, const std::vector<char>&
   if (::close(fd) != 0) die("close " + name);
 }
 
+// The threads icecomp uses for its passes over the store: the cores this
+// process may run on, at most 8.
+int tool_threads() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
+  return std::clamp(cores, 1, 8);
+}
+
+// Runs fn(begin, end) on `threads` threads over equal parts of [0, words).
+template <class Fn>
+void in_parts(size_t words, int threads, Fn fn) {
+  std::vector<std::thread> team;
+  for (int t = 1; t < threads; ++t)
+    team.emplace_back(fn, words * size_t(t) / size_t(threads), words * size_t(t + 1) / size_t(threads));
+  fn(size_t{0}, words / size_t(threads));
+  for (std::thread& member : team) member.join();
+}
+
 // The unavoidable work of a run, in the run's order and in one process, so
 // that it meets memory and the page cache as the run does: allocate and
 // fill the store, read the inputs, pass over the store once, write the
@@ -114,6 +138,7 @@ void write_file(const std::string& name, int64_t bytes, const std::vector<char>&
 int floor_run(int argc, char** argv) {
   int64_t store = 0;
   int64_t chunk = static_cast<int64_t>(kChunk);
+  int64_t threads = tool_threads();
   std::string dir = ".";
   std::vector<std::pair<std::string, std::string>> reads;
   std::vector<std::pair<std::string, int64_t>> writes;
@@ -123,6 +148,9 @@ int floor_run(int argc, char** argv) {
     if (a == "--store" && k + 1 < argc && parse_bytes(argv[k + 1], store)) {
       ++k;
     } else if (a == "--chunk" && k + 1 < argc && parse_bytes(argv[k + 1], chunk) && chunk > 0) {
+      ++k;
+    } else if (a == "--threads" && k + 1 < argc && parse_bytes(argv[k + 1], threads) && threads > 0 &&
+               threads <= 256) {
       ++k;
     } else if (a == "--dir" && k + 1 < argc) {
       dir = argv[++k];
@@ -150,16 +178,21 @@ int floor_run(int argc, char** argv) {
   auto* p = static_cast<uint64_t*>(std::malloc(words * sizeof(uint64_t)));
   if (p == nullptr && words > 0) die("malloc");
   // An 8-byte pattern like an empty store element, so the fill is neither
-  // a byte-wise memset nor left to zero pages.
+  // a byte-wise memset nor left to zero pages. The threads share it out as
+  // icecomp does, so the system hands over the pages on several cores.
   const uint64_t pattern = 0x0000'7a00'6e00'0000ULL;
-  for (size_t k = 0; k < words; ++k) p[k] = pattern;
+  in_parts(words, static_cast<int>(threads), [p, pattern](size_t begin, size_t end) {
+    for (size_t k = begin; k < end; ++k) p[k] = pattern;
+  });
   keep(p);
   const double fill = lap();
   for (const auto& [label, name] : reads) {
     const int64_t n = read_file(name, buffer);
     in.add(label, lap(), n);
   }
-  for (size_t k = 0; k < words; ++k) p[k] ^= k;
+  in_parts(words, static_cast<int>(threads), [p](size_t begin, size_t end) {
+    for (size_t k = begin; k < end; ++k) p[k] ^= k;
+  });
   keep(p);
   const double pass = lap();
   std::vector<std::string> written;
@@ -175,8 +208,8 @@ int floor_run(int argc, char** argv) {
   const double release = lap();
   for (const std::string& name : written) ::unlink(name.c_str());
 
-  std::printf("floor store=%lld fill=%.6f pass=%.6f release=%.6f", static_cast<long long>(store), fill, pass,
-              release);
+  std::printf("floor store=%lld threads=%lld fill=%.6f pass=%.6f release=%.6f", static_cast<long long>(store),
+              static_cast<long long>(threads), fill, pass, release);
   for (const std::string& l : in.labels)
     std::printf(" %s=%.6f %s_bytes=%lld", l.c_str(), in.seconds[l], l.c_str(),
                 static_cast<long long>(in.bytes[l]));
@@ -322,7 +355,7 @@ int run_command(int argc, char** argv) {
 
 int usage() {
   std::fputs(
-      "usage: icecomp-floor floor --store BYTES --dir DIR [--chunk BYTES]\n"
+      "usage: icecomp-floor floor --store BYTES --dir DIR [--chunk BYTES] [--threads N]\n"
       "                           [--read LABEL FILE]... [--write LABEL BYTES]...\n"
       "       icecomp-floor run [-w DIR]... [-s FILE] -- COMMAND [ARG]...\n",
       stderr);

@@ -96,7 +96,7 @@ std::unique_ptr<data_def> make_state() {
   s->nodata = 122;
   s->src = kSourceCodes;
   s->pt.allocate(kYear, kYear);
-  s->pt.initialise(s->nodata);
+  s->pt.initialise(s->nodata, s->workers);
   s->src_counter.zero();
   return s;
 }
@@ -129,7 +129,7 @@ void BM_RegionalFullWidth(benchmark::State& state) {
     read_grd(*s, e);
     // A fresh store each time, so that counts never reach their limit.
     state.PauseTiming();
-    s->pt.initialise(s->nodata);
+    s->pt.initialise(s->nodata, s->workers);
     state.ResumeTiming();
   }
   report(state, f.regional_bytes, kRegionalRecords);
@@ -152,7 +152,7 @@ void BM_Archive(benchmark::State& state) {
     read_bld(*s, f.archive_dat, f.archive_src);
     // Empty cells again, so that every iteration fills the grid.
     state.PauseTiming();
-    s->pt.initialise(s->nodata);
+    s->pt.initialise(s->nodata, s->workers);
     state.ResumeTiming();
   }
   report(state, f.archive_bytes, kArchiveRecords);

@@ -41,14 +41,14 @@ void run_main_program(data_def& s, std::span<const std::string_view> args) {
   read_ctl_list(s);
 
   s.pt.allocate(s.yy_start, s.yy_end);
-  s.pt.initialise(s.nodata);
+  s.pt.initialise(s.nodata, s.workers);
   s.src_counter.zero();
 
   const int32_t entries = s.fn_ctl_num;
   for (int32_t i = 0; i < entries; ++i) read_grd(s, s.fn_ctl[static_cast<size_t>(i)]);
   read_bld(s, "mosaic_blended.dat", "mosaic_blended.src");
   write_src_stat(s);
-  s.pt.finalise(s.nodata);
+  s.pt.finalise(s.nodata, s.workers);
 
   for (const output_name& out : kOutputs) write_grd(s, s.fn_dat + out.grd_suffix, out.kind);
   if (s.key_tsv == 1 || s.key_tsv == 2) {

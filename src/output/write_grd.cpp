@@ -1,5 +1,6 @@
 #include "output/write_grd.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -43,20 +44,44 @@ void fill_rows(const cell_stat* slice, uint8_t* rows) {
   }
 }
 
-void fill_rows(int kind, const cell_stat* slice, uint8_t* rows) {
+// One month record: the date line, then the rows of the month's slice.
+template <int Kind>
+void fill_record(int32_t yy, int32_t mm, const cell_stat* slice, uint8_t* record) {
+  std::string date = "15.";
+  append_zero_padded(date, mm, 2);
+  date.push_back('.');
+  append_zero_padded(date, yy, 4);
+  std::memcpy(record, date.data(), kDateBytes);
+  record[kDateBytes] = '\r';
+  record[kDateBytes + 1] = '\n';
+  fill_rows<Kind>(slice, record + kHeadBytes);
+}
+
+using record_filler = void (*)(int32_t, int32_t, const cell_stat*, uint8_t*);
+
+record_filler filler_for(int kind) {
   switch (kind) {
     case kind_mea:
-      return fill_rows<kind_mea>(slice, rows);
+      return fill_record<kind_mea>;
     case kind_num:
-      return fill_rows<kind_num>(slice, rows);
+      return fill_record<kind_num>;
     case kind_max:
-      return fill_rows<kind_max>(slice, rows);
+      return fill_record<kind_max>;
     case kind_min:
-      return fill_rows<kind_min>(slice, rows);
+      return fill_record<kind_min>;
     default:
-      return fill_rows<kind_src>(slice, rows);
+      return fill_record<kind_src>;
   }
 }
+
+// Months per batch: a batch is cut out of the store by the pool's threads
+// while the previous one is written, and handed to the file in one write.
+constexpr size_t kBatchMonths = 16;
+
+struct month_of_period {
+  int32_t yy;
+  int32_t mm;
+};
 
 }  // namespace
 
@@ -65,20 +90,38 @@ void write_grd(data_def& s, const std::string& name, int kind) {
   require_output_kind(kind, where, name);
   s.unit_dat.open(name, where);
 
-  // One month record, assembled whole and handed to the file in one write.
-  std::vector<uint8_t> record(kRecordBytes);
-  std::string date;
-  for_each_month(s, [&](int32_t yy, int32_t mm) {
-    date = "15.";
-    append_zero_padded(date, mm, 2);
-    date.push_back('.');
-    append_zero_padded(date, yy, 4);
-    std::memcpy(record.data(), date.data(), kDateBytes);
-    record[kDateBytes] = '\r';
-    record[kDateBytes + 1] = '\n';
-    fill_rows(kind, s.pt.slice(mm, yy), record.data() + kHeadBytes);
-    s.unit_dat.write(record.data(), record.size());
-  });
+  std::vector<month_of_period> months;
+  for_each_month(s, [&](int32_t yy, int32_t mm) { months.push_back({yy, mm}); });
+  const size_t batches = (months.size() + kBatchMonths - 1) / kBatchMonths;
+  if (batches == 0) return;
+
+  const record_filler fill = filler_for(kind);
+  std::vector<uint8_t> buffers[2] = {std::vector<uint8_t>(kBatchMonths * kRecordBytes),
+                                     std::vector<uint8_t>(kBatchMonths * kRecordBytes)};
+  const auto months_in = [&](size_t batch) {
+    return std::min(kBatchMonths, months.size() - batch * kBatchMonths);
+  };
+  const auto fill_task = [&](size_t batch) {
+    return [&, batch](int64_t k) {
+      const month_of_period m = months[batch * kBatchMonths + static_cast<size_t>(k)];
+      fill(m.yy, m.mm, s.pt.slice(m.mm, m.yy),
+           buffers[batch % 2].data() + static_cast<size_t>(k) * kRecordBytes);
+    };
+  };
+
+  worker_pool& pool = s.workers;
+  pool.run(static_cast<int64_t>(months_in(0)), fill_task(0));
+  try {
+    for (size_t b = 0; b < batches; ++b) {
+      if (b + 1 < batches) pool.start(static_cast<int64_t>(months_in(b + 1)), fill_task(b + 1));
+      s.unit_dat.write(buffers[b % 2].data(), months_in(b) * kRecordBytes);
+      pool.wait();
+    }
+  } catch (...) {
+    // The next batch may still be being cut into a buffer of this frame.
+    pool.settle();
+    throw;
+  }
   // The file stays open on unit_dat: the next open of the channel, or the
   // end of the run, closes it.
 }

@@ -36,24 +36,28 @@ void composite_store::allocate(int32_t yy_start, int32_t yy_end) {
   data_ = static_cast<cell_stat*>(p);
 }
 
-void composite_store::initialise(int16_t nodata) {
+void composite_store::initialise(int16_t nodata, worker_pool& pool) {
   const cell_stat blank = empty_cell(nodata);
-  const int64_t n = element_count();
-  for (int64_t k = 0; k < n; ++k) data_[k] = blank;
+  pool.run(int64_t{years_} * kMonths, [&](int64_t month) {
+    cell_stat* c = data_ + month * kCells;
+    for (int k = 0; k < kCells; ++k) c[k] = blank;
+  });
 }
 
-void composite_store::finalise(int16_t nodata) {
+void composite_store::finalise(int16_t nodata, worker_pool& pool) {
   const int8_t low = static_cast<int8_t>(nodata);
-  const int64_t n = element_count();
-  for (int64_t k = 0; k < n; ++k) {
-    cell_stat& c = data_[k];
-    if (c.num == 0) {
-      c.mea = nodata;
-      c.min = c.max = c.src = low;
-    } else if (c.num > 0) {
-      c.mea = static_cast<int16_t>(c.mea / c.num);
+  pool.run(int64_t{years_} * kMonths, [&](int64_t month) {
+    cell_stat* slice = data_ + month * kCells;
+    for (int k = 0; k < kCells; ++k) {
+      cell_stat& c = slice[k];
+      if (c.num == 0) {
+        c.mea = nodata;
+        c.min = c.max = c.src = low;
+      } else if (c.num > 0) {
+        c.mea = static_cast<int16_t>(c.mea / c.num);
+      }
     }
-  }
+  });
 }
 
 }  // namespace icecomp

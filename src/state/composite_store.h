@@ -7,6 +7,7 @@
 
 #include "state/cell_stat.h"
 #include "state/grid.h"
+#include "state/worker_pool.h"
 
 namespace icecomp {
 
@@ -22,11 +23,14 @@ class composite_store {
   // allocation (status 1, the system's error text on the first line) ends
   // the run. The elements are left uninitialised; see `initialise`.
   void allocate(int32_t yy_start, int32_t yy_end);
-  // Every element becomes an empty cell for this `nodata`.
-  void initialise(int16_t nodata);
+  // Every element becomes an empty cell for this `nodata`. The month slices
+  // are shared out among the pool's threads (which also makes the system
+  // hand over the store's pages on several cores at once).
+  void initialise(int16_t nodata, worker_pool& pool);
   // Empty cells get `nodata` (its low 8 bits in the 8-bit fields); the others
-  // get their sum divided by their count, truncated toward zero.
-  void finalise(int16_t nodata);
+  // get their sum divided by their count, truncated toward zero. Month
+  // slices in parallel, as above.
+  void finalise(int16_t nodata, worker_pool& pool);
 
   bool allocated() const { return allocated_; }
   int32_t years() const { return years_; }

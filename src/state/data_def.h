@@ -1,7 +1,8 @@
 // The run state: settings from the command line, the control entries, the
 // source code table, the composite store `pt`, the counters `src_counter`,
-// and the open channels. One instance per run, handed to every routine by
-// reference; tests build their own.
+// the open channels and the threads of the passes over the store. One
+// instance per run, handed to every routine by reference; tests build their
+// own.
 #pragma once
 
 #include <array>
@@ -12,6 +13,7 @@
 #include "state/composite_store.h"
 #include "state/console.h"
 #include "state/files.h"
+#include "state/worker_pool.h"
 
 namespace icecomp {
 
@@ -85,8 +87,11 @@ struct data_def {
   out_file unit_dat;
   out_file unit_params;
   console con;
+  // Threads for the passes over the whole store.
+  worker_pool workers;
 
-  explicit data_def(int console_fd = 1) : con(console_fd) {}
+  explicit data_def(int console_fd = 1, int threads = default_thread_count())
+      : con(console_fd), workers(threads) {}
 
   // Appends one run-log line and its CR LF.
   void log_line(std::string_view text) {

@@ -53,7 +53,7 @@ TEST(Composite, TwoOverlappingFilesAndTheArchive) {
   EXPECT_EQ(s->src_counter.at(50, 1950), 6);
   EXPECT_EQ(s->src_counter.at(60, 1950), kCells - 7 - 1);
 
-  s->pt.finalise(s->nodata);
+  s->pt.finalise(s->nodata, s->workers);
   const std::vector<expected_cell> cells = {
       {1439, 1, 80, 1, 80, 80, 40},     {1440, 1, 85, 1, 85, 85, 40},
       {1, 1, 90, 3, 85, 101, 5},         // 101 + 85 + 85 = 271, mean 90

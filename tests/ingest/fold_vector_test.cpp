@@ -61,7 +61,7 @@ TEST(FoldVector, FoldsLikeTheRuleForEveryNodata) {
       for (const int8_t code : {int8_t{40}, int8_t{5}}) {
         const vector_fold fold = make_vector_fold(values, code, 5, width);
         ASSERT_EQ(fold.width, width) << "nodata " << nodata;
-        for (int n : {0, 1, 3, 4, 7, 8, 9, 31, 340, 1440}) {
+        for (int n : {0, 1, 3, 4, 7, 8, 9, 31, 32, 33, 36, 63, 64, 65, 340, 1440}) {
           std::vector<cell_stat> cells(static_cast<size_t>(n));
           std::vector<unsigned char> bytes(static_cast<size_t>(n));
           for (auto& c : cells) c = random_cell(rng, nodata);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ uint8_t cell_byte(const std::string& file, size_t k, int i, int j) {
 TEST(WriteGrd, RecordLayoutDateAndLineEnds) {
   scratch_dir dir;
   auto s = make_state(3, 1950, 4, 1950);
-  s->pt.finalise(s->nodata);
+  s->pt.finalise(s->nodata, s->workers);
   const std::string name = dir.file("ct_mea.dat");
   write_grd(*s, name, kind_mea);
   // The file stays open on the channel; its bytes are all written already.
@@ -73,7 +74,7 @@ TEST(WriteGrd, KindsWriteTheirComponent) {
   };
   scratch_dir dir;
   auto s = make_state(6, 1960, 6, 1960);
-  s->pt.finalise(s->nodata);
+  s->pt.finalise(s->nodata, s->workers);
   // Each case in its own cell, spread over rows and columns.
   auto column = [](size_t c) { return int(c * 131 % 1440) + 1; };
   auto row = [](size_t c) { return int(c * 17 % 180) + 1; };
@@ -100,7 +101,7 @@ TEST(WriteGrd, EmptyCellsCarryNarrowedNodata) {
   for (auto [nodata, byte] : cases) {
     scratch_dir dir;
     auto s = make_state(1, 1970, 1, 1970, nodata);
-    s->pt.finalise(nodata);
+    s->pt.finalise(nodata, s->workers);
     for (int kind : kKinds) {
       const std::string name = dir.file("k.dat");
       write_grd(*s, name, kind);
@@ -139,7 +140,7 @@ TEST(WriteGrd, PeriodsSelectTheirMonths) {
       for (int mm = 1; mm <= 12; ++mm)
         s->pt.at(2, 1, mm, yy) = cell_stat{int16_t(mm * 10 + yy % 10), 1, 0, 0, 40, 0};
     }
-    s->pt.finalise(s->nodata);
+    s->pt.finalise(s->nodata, s->workers);
     const std::string name = dir.file("p.dat");
     testing::write_file(name, std::string(3 * kRecord + 17, 'x'));  // an older, longer file
     write_grd(*s, name, kind_mea);
@@ -154,10 +155,64 @@ TEST(WriteGrd, PeriodsSelectTheirMonths) {
   }
 }
 
+// Months are cut out of the store in batches by several threads while the
+// previous batch is written: every record must still be its own month's,
+// in order, whatever the threads and however the last batch is cut short.
+TEST(WriteGrd, LongPeriodsComeOutInOrderOnAnyNumberOfThreads) {
+  for (int threads : {1, 2, 5}) {
+    for (int32_t last_year : {1951, 1953}) {  // 22 and 46 months
+      scratch_dir dir;
+      auto s = testing::make_test_state(3, 1950, 12, last_year, 122, threads);
+      for (int32_t yy = 1950; yy <= last_year; ++yy) {
+        for (int mm = 1; mm <= 12; ++mm) {
+          s->pt.at(1, 1, mm, yy) = cell_stat{int16_t(mm), 1, 0, 0, 40, 0};
+          s->pt.at(1440, 180, mm, yy) = cell_stat{int16_t(yy - 1900), 1, 0, 0, 40, 0};
+        }
+      }
+      s->pt.finalise(s->nodata, s->workers);
+      const std::string name = dir.file("long_mea.dat");
+      write_grd(*s, name, kind_mea);
+      const std::string file = read_file(name);
+      const size_t months = size_t(last_year - 1950) * 12 + 10;
+      ASSERT_EQ(file.size(), months * kRecord) << threads << " threads";
+      size_t k = 0;
+      for (int32_t yy = 1950; yy <= last_year; ++yy) {
+        for (int mm = yy == 1950 ? 3 : 1; mm <= 12; ++mm, ++k) {
+          char date[24];
+          std::snprintf(date, sizeof date, "15.%02d.%04d", mm, yy);
+          ASSERT_EQ(file.substr(k * kRecord, 10), date) << threads << " threads, record " << k;
+          ASSERT_EQ(cell_byte(file, k, 1, 1), mm) << date;
+          ASSERT_EQ(cell_byte(file, k, 1440, 180), yy - 1900) << date;
+          ASSERT_EQ(cell_byte(file, k, 700, 90), 122) << date;
+        }
+      }
+    }
+  }
+}
+
+// A write that fails while the next batch is being cut ends the run
+// cleanly, on one thread or several.
+TEST(WriteGrd, FailedWriteWithABatchInFlight) {
+  for (int threads : {1, 4}) {
+    scratch_dir dir;
+    auto s = testing::make_test_state(1, 1950, 12, 1953, 122, threads);
+    s->pt.finalise(s->nodata, s->workers);
+    const std::string full = dir.file("full_num.dat");
+    ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
+    fatal_error e = expect_fatal([&] { write_grd(*s, full, kind_num); });
+    EXPECT_EQ(e.where(), "byte-grid composite file");
+    EXPECT_NE(e.message().find("No space left on device"), std::string::npos) << e.message();
+    // The pool is idle again and the state usable.
+    write_grd(*s, dir.file("after_num.dat"), kind_num);
+    s->unit_dat.close();
+    EXPECT_EQ(read_file(dir.file("after_num.dat")).size(), 48 * kRecord);
+  }
+}
+
 TEST(WriteGrd, YearBeyondFourDigitsShowsAsterisks) {
   scratch_dir dir;
   auto s = make_state(7, 10000, 7, 10000);
-  s->pt.finalise(s->nodata);
+  s->pt.finalise(s->nodata, s->workers);
   write_grd(*s, dir.file("y.dat"), kind_src);
   EXPECT_EQ(read_file(dir.file("y.dat")).substr(0, 12), "15.07.****\r\n");
 }
@@ -165,7 +220,7 @@ TEST(WriteGrd, YearBeyondFourDigitsShowsAsterisks) {
 TEST(WriteGrd, NextOpenOfTheChannelClosesTheFile) {
   scratch_dir dir;
   auto s = make_state(1, 1980, 1, 1980);
-  s->pt.finalise(s->nodata);
+  s->pt.finalise(s->nodata, s->workers);
   write_grd(*s, dir.file("a_mea.dat"), kind_mea);
   write_grd(*s, dir.file("a_num.dat"), kind_num);
   EXPECT_EQ(s->unit_dat.name(), dir.file("a_num.dat"));
@@ -177,7 +232,7 @@ TEST(WriteGrd, NextOpenOfTheChannelClosesTheFile) {
 TEST(WriteGrd, FailuresEndTheRunNamingTheFile) {
   scratch_dir dir;
   auto s = make_state(1, 1980, 1, 1980);
-  s->pt.finalise(s->nodata);
+  s->pt.finalise(s->nodata, s->workers);
 
   const std::string full = dir.file("full_mea.dat");
   ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);

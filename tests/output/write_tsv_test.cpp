@@ -56,7 +56,7 @@ TEST(WriteTsv, FirstAndLastLinesOfABlock) {
   for (const auto& [what, write] : kWriters) {
     scratch_dir dir;
     auto s = make_state(1, 1901, 1, 1901);
-    s->pt.finalise(s->nodata);
+    s->pt.finalise(s->nodata, s->workers);
     const std::string name = dir.file("ct_mea.tsv");
     write(*s, name, kind_mea);
     const std::string file = read_file(name);
@@ -85,7 +85,7 @@ TEST(WriteTsv, FirstAndLastLinesOfABlock) {
 TEST(WriteTsv, LabelsAreTheGridCoordinates) {
   scratch_dir dir;
   auto s = make_state(2, 1902, 2, 1902);
-  s->pt.finalise(s->nodata);
+  s->pt.finalise(s->nodata, s->workers);
   write_tsv2(*s, dir.file("l.tsv"), kind_num);
   const std::vector<std::string> lines = split_crlf(read_file(dir.file("l.tsv")));
   ASSERT_EQ(lines.size(), 184u);
@@ -122,7 +122,7 @@ TEST(WriteTsv, ValueFields) {
   };
   scratch_dir dir;
   auto s = make_state(8, 1990, 8, 1990);
-  s->pt.finalise(s->nodata);
+  s->pt.finalise(s->nodata, s->workers);
   // Each case in its own cell, spread over rows and columns.
   auto column = [](size_t c) { return int(c * 67 % 1440) + 1; };
   auto row = [](size_t c) { return int(c * 8 % 180) + 1; };
@@ -155,7 +155,7 @@ TEST(WriteTsv, EmptyCellsAndTheDeclaredMissingValue) {
   for (const nodata_case& c : cases) {
     scratch_dir dir;
     auto s = make_state(5, 1975, 5, 1975, c.nodata);
-    s->pt.finalise(c.nodata);
+    s->pt.finalise(c.nodata, s->workers);
     for (int kind : kKinds) {
       write_tsv2(*s, dir.file("n.tsv"), kind);
       const std::vector<std::string> lines = split_crlf(read_file(dir.file("n.tsv")));
@@ -175,7 +175,7 @@ TEST(WriteTsv, PeriodAcrossAYearEnd) {
     for (int mm = 1; mm <= 12; ++mm)
       s->pt.at(3, 2, mm, yy) = cell_stat{int16_t(mm * 100 + yy % 100), 1, 0, 0, 40, 0};
   }
-  s->pt.finalise(s->nodata);
+  s->pt.finalise(s->nodata, s->workers);
   const std::vector<std::string> dates = {"1950-10-15", "1950-11-15", "1950-12-15",
                                           "1951-01-15", "1951-02-15", "1951-03-15"};
   for (const auto& [what, write] : kWriters) {
@@ -200,7 +200,7 @@ TEST(WriteTsv, EmptyPeriodWritesTheOpeningLinesOnly) {
     for (const auto& p : periods) {
       scratch_dir dir;
       auto s = make_state(p[0], p[1], p[2], p[3]);
-      s->pt.finalise(s->nodata);
+      s->pt.finalise(s->nodata, s->workers);
       testing::write_file(dir.file("e.tsv"), std::string(5000, 'x'));
       write(*s, dir.file("e.tsv"), kind_src);
       EXPECT_EQ(read_file(dir.file("e.tsv")), kOpening) << what << " " << p[0] << "/" << p[1];
@@ -240,7 +240,7 @@ std::string expected_file(const data_def& s, int kind, const std::vector<std::pa
 TEST(WriteTsv, BothVariantsWriteTheExpectedBytes) {
   scratch_dir dir;
   auto s = make_state(12, 1960, 1, 1961, -999);
-  s->pt.finalise(s->nodata);
+  s->pt.finalise(s->nodata, s->workers);
   // Every component over its whole range, in both months.
   std::mt19937 random(1234);
   std::uniform_int_distribution<int> wide(-32768, 32767), narrow(-128, 127);
@@ -267,7 +267,7 @@ TEST(WriteTsv, BothVariantsWriteTheExpectedBytes) {
 TEST(WriteTsv, ProgressLineAfterEachBlock) {
   scratch_dir dir;
   auto s = make_state(3, 1950, 4, 1950);
-  s->pt.finalise(s->nodata);
+  s->pt.finalise(s->nodata, s->workers);
   const std::string name = dir.file("ct_blended_mea.tsv");
   write_tsv1(*s, name, kind_mea);
   write_tsv2(*s, name, kind_mea);
@@ -284,7 +284,7 @@ TEST(WriteTsv, ProgressLineAfterEachBlock) {
 TEST(WriteTsv, ClosesTheByteGridFileFirstAndItsOwnAtTheEnd) {
   scratch_dir dir;
   auto s = make_state(6, 1955, 6, 1955);
-  s->pt.finalise(s->nodata);
+  s->pt.finalise(s->nodata, s->workers);
   write_grd(*s, dir.file("c_mea.dat"), kind_mea);
   testing::write_file(dir.file("c_mea.tsv"), std::string(3 * kBlock, 'x'));
   write_tsv1(*s, dir.file("c_mea.tsv"), kind_mea);
@@ -296,7 +296,7 @@ TEST(WriteTsv, ClosesTheByteGridFileFirstAndItsOwnAtTheEnd) {
 TEST(WriteTsv, YearBeyondFourDigitsShowsAsterisks) {
   scratch_dir dir;
   auto s = make_state(2, 10000, 2, 10000);
-  s->pt.finalise(s->nodata);
+  s->pt.finalise(s->nodata, s->workers);
   const std::string name = dir.file("big.tsv");
   write_tsv2(*s, name, kind_mea);
   const std::vector<std::string> lines = split_crlf(read_file(name));
@@ -309,7 +309,7 @@ TEST(WriteTsv, FailuresEndTheRunNamingTheFile) {
   for (const auto& [what, write] : kWriters) {
     scratch_dir dir;
     auto s = make_state(1, 1980, 1, 1980);
-    s->pt.finalise(s->nodata);
+    s->pt.finalise(s->nodata, s->workers);
     const std::string full = dir.file("full_mea.tsv");
     ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
     fatal_error e = expect_fatal([&] { write(*s, full, kind_mea); });

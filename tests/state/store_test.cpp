@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "state/composite_store.h"
 #include "state/fatal_error.h"
 #include "support/test_support.h"
@@ -21,8 +23,9 @@ TEST(CompositeStore, SizesFollowThePeriod) {
   EXPECT_TRUE(none.allocated());
   EXPECT_EQ(none.years(), 0);
   EXPECT_EQ(none.element_count(), 0);
-  none.initialise(122);
-  none.finalise(122);
+  worker_pool pool(4);
+  none.initialise(122, pool);
+  none.finalise(122, pool);
 }
 
 TEST(CompositeStore, SecondAllocationEndsTheRun) {
@@ -46,15 +49,21 @@ TEST(CompositeStore, SlicesRunColumnFastestThenRowMonthYear) {
 }
 
 TEST(CompositeStore, InitialisationMarksEveryCellEmpty) {
-  composite_store s;
-  s.allocate(1960, 1960);
-  s.initialise(200);
-  for (const cell_stat* c : {&s.at(1, 1, 1, 1960), &s.at(700, 90, 6, 1960), &s.at(1440, 180, 12, 1960)}) {
-    EXPECT_EQ(c->mea, 0);
-    EXPECT_EQ(c->num, 0);
-    EXPECT_EQ(c->min, 110);
-    EXPECT_EQ(c->max, 0);
-    EXPECT_EQ(c->src, -56);  // low 8 bits of 200
+  // The slices are shared out among threads: every element of both years
+  // must be reached, by one thread or by the caller alone.
+  for (int threads : {1, 3}) {
+    composite_store s;
+    s.allocate(1960, 1961);
+    std::memset(s.data(), 0x5a, size_t(s.element_count()) * sizeof(cell_stat));
+    worker_pool pool(threads);
+    s.initialise(200, pool);
+    int64_t wrong = 0;
+    for (int64_t k = 0; k < s.element_count(); ++k) {
+      const cell_stat& c = s.data()[k];
+      // src is the low 8 bits of 200.
+      wrong += c.mea != 0 || c.num != 0 || c.min != 110 || c.max != 0 || c.src != -56 || c.unused != 0;
+    }
+    EXPECT_EQ(wrong, 0) << threads << " threads";
   }
 }
 
@@ -77,18 +86,22 @@ TEST(CompositeStore, FinalisationFormsTruncatedMeansAndMarksEmptyCells) {
       {122, {0, 1, 0, 0, 40, 0}, {0, 1, 0, 0, 40, 0}},
       {122, {101, 1, 101, 101, 50, 0}, {101, 1, 101, 101, 50, 0}},
   };
+  worker_pool pool(4);
   for (const finalise_case& c : cases) {
     composite_store s;
-    s.allocate(1990, 1990);
-    s.initialise(c.nodata);
-    s.at(5, 7, 3, 1990) = c.before;
-    s.finalise(c.nodata);
-    const cell_stat& got = s.at(5, 7, 3, 1990);
-    EXPECT_EQ(got.mea, c.after.mea) << "nodata " << c.nodata << " sum " << c.before.mea;
-    EXPECT_EQ(got.num, c.after.num);
-    EXPECT_EQ(got.min, c.after.min);
-    EXPECT_EQ(got.max, c.after.max);
-    EXPECT_EQ(got.src, c.after.src);
+    s.allocate(1990, 1991);
+    s.initialise(c.nodata, pool);
+    // The first and the last slice of the store, handled by any thread.
+    s.at(5, 7, 1, 1990) = c.before;
+    s.at(1440, 180, 12, 1991) = c.before;
+    s.finalise(c.nodata, pool);
+    for (const cell_stat* got : {&s.at(5, 7, 1, 1990), &s.at(1440, 180, 12, 1991)}) {
+      EXPECT_EQ(got->mea, c.after.mea) << "nodata " << c.nodata << " sum " << c.before.mea;
+      EXPECT_EQ(got->num, c.after.num);
+      EXPECT_EQ(got->min, c.after.min);
+      EXPECT_EQ(got->max, c.after.max);
+      EXPECT_EQ(got->src, c.after.src);
+    }
   }
 }
 

@@ -142,8 +142,8 @@ bool built_with_address_sanitizer() {
 }
 
 std::unique_ptr<data_def> make_test_state(int32_t mm_start, int32_t yy_start, int32_t mm_end, int32_t yy_end,
-                                          int16_t nodata) {
-  auto s = std::make_unique<data_def>(-1);
+                                          int16_t nodata, int threads) {
+  auto s = std::make_unique<data_def>(-1, threads);
   s->fn_ctl_list = "ctl_ct.txt";
   s->fn_dat = "ct_blended";
   s->fn_params = "params.txt";
@@ -154,7 +154,7 @@ std::unique_ptr<data_def> make_test_state(int32_t mm_start, int32_t yy_start, in
   s->nodata = nodata;
   s->src = kSourceCodes;
   s->pt.allocate(yy_start, yy_end);
-  s->pt.initialise(nodata);
+  s->pt.initialise(nodata, s->workers);
   s->src_counter.zero();
   return s;
 }

@@ -63,9 +63,9 @@ bool built_with_address_sanitizer();
 // A run state as the option scan would leave it for the period
 // mm_start/yy_start .. mm_end/yy_end (default names, source codes), with the
 // store allocated for its years, every cell empty for `nodata`, the counters
-// zeroed and the console captured.
+// zeroed and the console captured. `threads` sizes its worker pool.
 std::unique_ptr<data_def> make_test_state(int32_t mm_start, int32_t yy_start, int32_t mm_end, int32_t yy_end,
-                                          int16_t nodata = 122);
+                                          int16_t nodata = 122, int threads = default_thread_count());
 
 // A dated record of a byte file: 10-byte date, 2-byte field, rows of
 // (ncol + 2) bytes each, the cells taken from `cells` (row-major, ncol per

@@ -1,0 +1,77 @@
+// A small team of threads for the passes over the whole composite store
+// (filling it, finalising it, cutting the byte grids out of it). Those
+// passes touch gigabytes with little work per byte, so one core cannot keep
+// the memory busy; several can. Everything that depends on the order of the
+// records (the folding, the files' bytes) stays on the caller's thread.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace icecomp {
+
+// The threads a pool uses by default: the cores this process may run on,
+// at most 8 (more add nothing once the memory is busy), at least 1.
+int default_thread_count();
+
+class worker_pool {
+ public:
+  // `threads` counts the caller's thread: a pool of 1 runs every job on the
+  // caller's thread and starts no thread. The helper threads are started on
+  // the first job, so a pool that never gets one costs nothing.
+  explicit worker_pool(int threads = default_thread_count());
+  worker_pool(const worker_pool&) = delete;
+  worker_pool& operator=(const worker_pool&) = delete;
+  ~worker_pool();  // waits for a job in flight, then ends the threads
+
+  int threads() const { return threads_; }
+
+  // Runs task(k) for every k in [0, count) on all threads, the caller's
+  // included, and returns when every task has run. Tasks run in any order
+  // and at the same time, so each must touch only what is its own. When a
+  // task throws, the tasks not yet begun are skipped and the first
+  // exception is rethrown here.
+  void run(int64_t count, std::function<void(int64_t)> task);
+
+  // Starts the same job on the helper threads only and returns at once, so
+  // the caller can go on with other work; `wait` ends it and must come
+  // before the next job. With no helper threads the job runs here, now.
+  void start(int64_t count, std::function<void(int64_t)> task);
+  // Waits for the job in flight (if any); rethrows the first exception of
+  // its tasks.
+  void wait();
+  // Waits like `wait` but drops a task's exception: for unwinding, when an
+  // error of the caller's own is already on its way.
+  void settle() noexcept;
+
+ private:
+  void begin_job(int64_t count, std::function<void(int64_t)> task);
+  void work_on_job();  // takes tasks until none is left
+  void helper_loop();
+
+  const int threads_;
+  std::vector<std::thread> helpers_;
+
+  std::mutex mutex_;
+  std::condition_variable job_posted_;
+  std::condition_variable job_done_;
+  uint64_t generation_ = 0;  // counts the jobs posted
+  bool stopping_ = false;
+  int busy_ = 0;  // helpers inside work_on_job
+
+  // The job in flight; replaced only while no helper is busy.
+  std::function<void(int64_t)> task_;
+  int64_t count_ = 0;
+  std::atomic<int64_t> next_{0};
+  std::atomic<int64_t> finished_{0};
+  std::atomic<bool> failed_{false};
+  std::exception_ptr error_;
+};
+
+}  // namespace icecomp
