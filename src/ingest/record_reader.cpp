@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <system_error>
 
 #include "state/fatal_error.h"
 
@@ -11,31 +12,60 @@ namespace icecomp {
 namespace {
 
 // About this much is read per call, so that small records do not cost one
-// system call each.
-constexpr size_t kFillBytes = size_t{1} << 20;
+// system call (or one read-ahead) each.
+constexpr size_t kFillBytes = size_t{4} << 20;
 
 }  // namespace
 
 record_reader::record_reader(in_file& file, size_t record_bytes)
     : file_(file), record_bytes_(record_bytes == 0 ? 1 : record_bytes) {
   capacity_ = record_bytes_ >= kFillBytes ? 1 : kFillBytes / record_bytes_;
-  buffer_.reset(new (std::nothrow) unsigned char[capacity_ * record_bytes_]);
-  if (!buffer_) throw fatal_error(kExitAlloc, std::strerror(ENOMEM), "Allocation would exceed memory limit");
+  for (auto& buffer : buffers_) {
+    buffer.reset(new (std::nothrow) unsigned char[capacity_ * record_bytes_]);
+    if (!buffer) throw fatal_error(kExitAlloc, std::strerror(ENOMEM), "Allocation would exceed memory limit");
+  }
 }
+
+record_reader::~record_reader() {
+  if (pending_.valid()) pending_.wait();
+}
+
+void record_reader::start_read(unsigned char* into) {
+  const size_t want = capacity_ * record_bytes_;
+  try {
+    pending_ = std::async(std::launch::async, [this, into, want] { return file_.read(into, want); });
+  } catch (const std::system_error&) {
+    // No thread to be had: read here and now.
+    std::promise<size_t> now;
+    try {
+      now.set_value(file_.read(into, want));
+    } catch (...) {
+      now.set_exception(std::current_exception());
+    }
+    pending_ = now.get_future();
+  }
+}
+
+size_t record_reader::finish_read() { return pending_.get(); }
 
 const unsigned char* record_reader::next() {
   if (taken_ == filled_) {
     if (at_end_) return nullptr;
-    const size_t want = capacity_ * record_bytes_;
-    const size_t got = file_.read(buffer_.get(), want);
+    if (!pending_.valid()) start_read(buffers_[1 - current_].get());
+    const size_t got = finish_read();
+    current_ = 1 - current_;
     // Fewer bytes than asked for arrive only at the end of the file; a
     // trailing partial record is dropped with it.
-    if (got < want) at_end_ = true;
+    if (got < capacity_ * record_bytes_) {
+      at_end_ = true;
+    } else {
+      start_read(buffers_[1 - current_].get());
+    }
     filled_ = got / record_bytes_;
     taken_ = 0;
     if (filled_ == 0) return nullptr;
   }
-  return buffer_.get() + record_bytes_ * taken_++;
+  return buffers_[current_].get() + record_bytes_ * taken_++;
 }
 
 }  // namespace icecomp

@@ -1,8 +1,12 @@
 // Whole fixed-size records from an input file, read several at a time into
-// one buffer that is allocated once per file.
+// one of two buffers allocated once per file. While the caller works on the
+// records of one buffer, the next stretch of the file is read into the
+// other on a thread of its own, so that copying the file in costs the
+// caller no time.
 #pragma once
 
 #include <cstddef>
+#include <future>
 #include <memory>
 
 #include "state/files.h"
@@ -11,23 +15,32 @@ namespace icecomp {
 
 class record_reader {
  public:
-  // Reads records of `record_bytes` (at least 1) from the open `file`. A
-  // buffer too large for memory ends the run with exit status 1.
+  // Reads records of `record_bytes` (at least 1) from the open `file`, which
+  // must stay open and untouched by others until next() has returned
+  // nullptr or the reader is gone. Buffers too large for memory end the run
+  // with exit status 1.
   record_reader(in_file& file, size_t record_bytes);
   record_reader(const record_reader&) = delete;
   record_reader& operator=(const record_reader&) = delete;
+  ~record_reader();  // waits for a read in flight
 
   // The next complete record, valid until the next call, or nullptr at the
-  // end of the file; a record cut short at the end is never returned.
+  // end of the file; a record cut short at the end is never returned. A read
+  // error ends the run here, once the records before it have been returned.
   const unsigned char* next();
 
  private:
+  void start_read(unsigned char* into);  // the next stretch of the file
+  size_t finish_read();                  // its byte count, or its error
+
   in_file& file_;
   size_t record_bytes_;
-  size_t capacity_;  // records per buffer fill
-  std::unique_ptr<unsigned char[]> buffer_;
-  size_t filled_ = 0;  // complete records in the buffer
-  size_t taken_ = 0;   // of them already returned
+  size_t capacity_;  // records per buffer
+  std::unique_ptr<unsigned char[]> buffers_[2];
+  int current_ = 0;              // the buffer whose records are being returned
+  std::future<size_t> pending_;  // the read into the other one
+  size_t filled_ = 0;            // complete records in the current buffer
+  size_t taken_ = 0;             // of them already returned
   bool at_end_ = false;
 };
 
