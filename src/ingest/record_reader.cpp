@@ -13,17 +13,19 @@ namespace {
 
 // About this much is read per call, so that small records do not cost one
 // system call (or one read-ahead) each.
-constexpr size_t kFillBytes = size_t{4} << 20;
+constexpr size_t kFillBytes = size_t{1} << 20;
 
 }  // namespace
 
 record_reader::record_reader(in_file& file, size_t record_bytes)
     : file_(file), record_bytes_(record_bytes == 0 ? 1 : record_bytes) {
   capacity_ = record_bytes_ >= kFillBytes ? 1 : kFillBytes / record_bytes_;
-  for (auto& buffer : buffers_) {
-    buffer.reset(new (std::nothrow) unsigned char[capacity_ * record_bytes_]);
-    if (!buffer) throw fatal_error(kExitAlloc, std::strerror(ENOMEM), "Allocation would exceed memory limit");
-  }
+  allocate(buffers_[0]);
+}
+
+void record_reader::allocate(std::unique_ptr<unsigned char[]>& buffer) const {
+  buffer.reset(new (std::nothrow) unsigned char[capacity_ * record_bytes_]);
+  if (!buffer) throw fatal_error(kExitAlloc, std::strerror(ENOMEM), "Allocation would exceed memory limit");
 }
 
 record_reader::~record_reader() {
@@ -51,14 +53,22 @@ size_t record_reader::finish_read() { return pending_.get(); }
 const unsigned char* record_reader::next() {
   if (taken_ == filled_) {
     if (at_end_) return nullptr;
-    if (!pending_.valid()) start_read(buffers_[1 - current_].get());
-    const size_t got = finish_read();
-    current_ = 1 - current_;
+    const size_t want = capacity_ * record_bytes_;
+    size_t got;
+    if (pending_.valid()) {
+      got = finish_read();
+      current_ = 1 - current_;
+    } else {
+      // The first stretch is read here: a file that fits in one buffer
+      // needs no second buffer and no thread.
+      got = file_.read(buffers_[current_].get(), want);
+    }
     // Fewer bytes than asked for arrive only at the end of the file; a
     // trailing partial record is dropped with it.
-    if (got < capacity_ * record_bytes_) {
+    if (got < want) {
       at_end_ = true;
     } else {
+      if (!buffers_[1 - current_]) allocate(buffers_[1 - current_]);
       start_read(buffers_[1 - current_].get());
     }
     filled_ = got / record_bytes_;

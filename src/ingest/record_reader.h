@@ -1,8 +1,8 @@
 // Whole fixed-size records from an input file, read several at a time into
-// one of two buffers allocated once per file. While the caller works on the
-// records of one buffer, the next stretch of the file is read into the
-// other on a thread of its own, so that copying the file in costs the
-// caller no time.
+// a buffer allocated once per file. In a file longer than one buffer, the
+// next stretch is read into a second buffer on a thread of its own while
+// the caller works on the records of the first, so that copying the file in
+// costs the caller no time.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +30,7 @@ class record_reader {
   const unsigned char* next();
 
  private:
+  void allocate(std::unique_ptr<unsigned char[]>& buffer) const;
   void start_read(unsigned char* into);  // the next stretch of the file
   size_t finish_read();                  // its byte count, or its error
 
