@@ -1,8 +1,8 @@
-// The fold of a regional grid row with vector instructions, four (AVX2) or
-// eight (AVX-512) cells a step, for what nearly every row is: a screening
-// that follows the plain rule and no cell within reach of the 32767 limit.
-// It changes the cells exactly as the fold of read_grd does; whatever it
-// declines, that fold does.
+// The fold of a regional grid row with vector instructions (AVX2: blocks of
+// 32 cells, then four at a time; AVX-512: eight a step), for what nearly
+// every row is: a screening that follows the plain rule and no cell within
+// reach of the 32767 limit. It changes the cells exactly as the fold of
+// read_grd does; whatever it declines, that fold does.
 #pragma once
 
 #include <cstdint>
@@ -34,9 +34,10 @@ vector_fold make_vector_fold(const screening_lookup& values, int8_t code, int8_t
 
 // Folds raw bytes[0, n) into cells[0, n): each accepted value adds to sum
 // and count, lowers min, raises max and sets the source. Returns the number
-// of cells folded from the start, a multiple of the width (none at all when
-// one of them is near the limit, and then no cell has changed), and adds
-// the values accepted to `accepted`.
+// of cells folded from the start, n rounded down to a multiple of four
+// (AVX2) or eight (AVX-512); none at all when one of them is near the
+// limit, and then no cell has changed. Adds the values accepted to
+// `accepted`.
 int fold_vector(const vector_fold& fold, const unsigned char* bytes, cell_stat* cells, int n,
                 int32_t& accepted);
 

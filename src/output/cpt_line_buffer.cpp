@@ -55,7 +55,7 @@ void line_buffer_assembler::write_opening_lines(out_file& out) {
   write_block(out);
 }
 
-void line_buffer_assembler::write_month_block(const layout& lay, const cell_stat* slice, out_file& out) {
+void line_buffer_assembler::format_month_block(const layout& lay, const cell_stat* slice) {
   put_text(lay.header());
 
   blank_line();
@@ -73,7 +73,6 @@ void line_buffer_assembler::write_month_block(const layout& lay, const cell_stat
     dirty_ = static_cast<size_t>(p - line_.data());
     put_line();
   }
-  write_block(out);
 }
 
 }  // namespace icecomp::cpt

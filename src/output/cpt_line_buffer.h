@@ -20,8 +20,10 @@ class line_buffer_assembler {
   explicit line_buffer_assembler(const layout& lay);
 
   void write_opening_lines(out_file& out);
-  // Assembles the whole month block in memory and writes it in one call.
-  void write_month_block(const layout& lay, const cell_stat* slice, out_file& out);
+  // Assembles the whole month block in memory, to be written in one call by
+  // write_block. Touches nothing but this assembler, `lay` and `slice`.
+  void format_month_block(const layout& lay, const cell_stat* slice);
+  void write_block(out_file& out);
 
  private:
   static constexpr size_t kLineBufferSize = 12000;
@@ -35,7 +37,6 @@ class line_buffer_assembler {
   void put_text(std::string_view text);
   // Room for `length` more bytes in the block.
   char* block_room(size_t length);
-  void write_block(out_file& out);
 
   std::vector<char> line_;
   // line_[dirty_..) is blank: only what the last line wrote needs blanking

@@ -38,7 +38,7 @@ void record_assembler::write_opening_lines(out_file& out) {
   records_.flush(out);
 }
 
-void record_assembler::write_month_block(const layout& lay, const cell_stat* slice, out_file& out) {
+void record_assembler::format_month_block(const layout& lay, const cell_stat* slice) {
   records_.put_records({lay.header(), lay.longitude_line()});
   for (int j = 1; j <= kRows; ++j) {
     char* row = records_.put_record(kRowLength);
@@ -46,7 +46,6 @@ void record_assembler::write_month_block(const layout& lay, const cell_stat* sli
     std::memcpy(row, label.data(), label.size());
     put_values(row + label.size(), slice + size_t(j - 1) * kCols, kCols, lay.kind());
   }
-  records_.flush(out);
 }
 
 }  // namespace icecomp::cpt

@@ -39,7 +39,10 @@ class record_assembler {
   explicit record_assembler(const layout& lay);
 
   void write_opening_lines(out_file& out);
-  void write_month_block(const layout& lay, const cell_stat* slice, out_file& out);
+  // Collects the records of a month block, to be written in one call by
+  // write_block. Touches nothing but this assembler, `lay` and `slice`.
+  void format_month_block(const layout& lay, const cell_stat* slice);
+  void write_block(out_file& out) { records_.flush(out); }
 
  private:
   record_writer records_;

@@ -237,30 +237,36 @@ std::string expected_file(const data_def& s, int kind, const std::vector<std::pa
   return out;
 }
 
+// The next month's block is formatted on a helper while the last one is
+// written: three months take both assemblers and the first one again, on one
+// thread or several.
 TEST(WriteTsv, BothVariantsWriteTheExpectedBytes) {
-  scratch_dir dir;
-  auto s = make_state(12, 1960, 1, 1961, -999);
-  s->pt.finalise(s->nodata, s->workers);
-  // Every component over its whole range, in both months.
-  std::mt19937 random(1234);
-  std::uniform_int_distribution<int> wide(-32768, 32767), narrow(-128, 127);
-  for (auto [yy, mm] : {std::pair{1960, 12}, std::pair{1961, 1}}) {
-    cell_stat* slice = s->pt.slice(mm, yy);
-    for (int k = 0; k < 1440 * 180; k += 3) {
-      slice[k] = cell_stat{int16_t(wide(random)),  int16_t(wide(random)),  int8_t(narrow(random)),
-                           int8_t(narrow(random)), int8_t(narrow(random)), 0};
+  for (int threads : {1, 3}) {
+    scratch_dir dir;
+    auto s = testing::make_test_state(11, 1960, 1, 1961, -999, threads);
+    s->pt.finalise(s->nodata, s->workers);
+    // Every component over its whole range, in every month.
+    std::mt19937 random(1234);
+    std::uniform_int_distribution<int> wide(-32768, 32767), narrow(-128, 127);
+    const std::vector<std::pair<int, int>> months = {{1960, 11}, {1960, 12}, {1961, 1}};
+    for (auto [yy, mm] : months) {
+      cell_stat* slice = s->pt.slice(mm, yy);
+      for (int k = 0; k < 1440 * 180; k += 3) {
+        slice[k] = cell_stat{int16_t(wide(random)),  int16_t(wide(random)),  int8_t(narrow(random)),
+                             int8_t(narrow(random)), int8_t(narrow(random)), 0};
+      }
     }
-  }
-  const std::array<const char*, 5> missing = {"-999.0", "-999.0", "25.0", "25.0", "25.0"};
-  for (int kind : kKinds) {
-    const std::string expected = expected_file(*s, kind, {{1960, 12}, {1961, 1}}, missing[size_t(kind)]);
-    write_tsv1(*s, dir.file("t1.tsv"), kind);
-    write_tsv2(*s, dir.file("t2.tsv"), kind);
-    const std::string one = read_file(dir.file("t1.tsv"));
-    const std::string two = read_file(dir.file("t2.tsv"));
-    EXPECT_TRUE(one == expected) << "write_tsv1, kind " << kind << ", sizes " << one.size() << " "
-                                 << expected.size();
-    EXPECT_TRUE(two == one) << "write_tsv2, kind " << kind;
+    const std::array<const char*, 5> missing = {"-999.0", "-999.0", "25.0", "25.0", "25.0"};
+    for (int kind : kKinds) {
+      const std::string expected = expected_file(*s, kind, months, missing[size_t(kind)]);
+      write_tsv1(*s, dir.file("t1.tsv"), kind);
+      write_tsv2(*s, dir.file("t2.tsv"), kind);
+      const std::string one = read_file(dir.file("t1.tsv"));
+      const std::string two = read_file(dir.file("t2.tsv"));
+      EXPECT_TRUE(one == expected) << "write_tsv1, kind " << kind << ", " << threads << " threads, sizes "
+                                   << one.size() << " " << expected.size();
+      EXPECT_TRUE(two == one) << "write_tsv2, kind " << kind << ", " << threads << " threads";
+    }
   }
 }
 
@@ -308,7 +314,8 @@ TEST(WriteTsv, YearBeyondFourDigitsShowsAsterisks) {
 TEST(WriteTsv, FailuresEndTheRunNamingTheFile) {
   for (const auto& [what, write] : kWriters) {
     scratch_dir dir;
-    auto s = make_state(1, 1980, 1, 1980);
+    // Several months: the write fails with the next block being formatted.
+    auto s = testing::make_test_state(1, 1980, 6, 1980, 122, 4);
     s->pt.finalise(s->nodata, s->workers);
     const std::string full = dir.file("full_mea.tsv");
     ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
