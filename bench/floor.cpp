@@ -1,5 +1,6 @@
 // icecomp-floor: the floor of this machine for the work of one icecomp run,
-// and a timer for the run itself. Standard library and POSIX only.
+// and a timer for the run itself. Standard library and POSIX only, apart
+// from icecomp's own rule for the number of threads.
 //
 //   icecomp-floor floor --store BYTES --dir DIR [--chunk BYTES] [--threads N]
 //                       [--read LABEL FILE]... [--write LABEL BYTES]...
@@ -19,14 +20,12 @@
 // script to pick up.
 #include <fcntl.h>
 #include <poll.h>
-#include <sched.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -37,6 +36,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "state/worker_pool.h"
 
 namespace {
 
@@ -112,15 +113,6 @@ void write_file(const std::string& name, int64_t bytes, const std::vector<char>&
   if (::close(fd) != 0) die("close " + name);
 }
 
-// The threads icecomp uses for its passes over the store: the cores this
-// process may run on, at most 8.
-int tool_threads() {
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
-  return std::clamp(cores, 1, 8);
-}
-
 // Runs fn(begin, end) on `threads` threads over equal parts of [0, words).
 template <class Fn>
 void in_parts(size_t words, int threads, Fn fn) {
@@ -138,7 +130,7 @@ void in_parts(size_t words, int threads, Fn fn) {
 int floor_run(int argc, char** argv) {
   int64_t store = 0;
   int64_t chunk = static_cast<int64_t>(kChunk);
-  int64_t threads = tool_threads();
+  int64_t threads = icecomp::default_thread_count();
   std::string dir = ".";
   std::vector<std::pair<std::string, std::string>> reads;
   std::vector<std::pair<std::string, int64_t>> writes;

@@ -48,15 +48,13 @@ void record_reader::start_read(unsigned char* into) {
   }
 }
 
-size_t record_reader::finish_read() { return pending_.get(); }
-
 const unsigned char* record_reader::next() {
   if (taken_ == filled_) {
     if (at_end_) return nullptr;
     const size_t want = capacity_ * record_bytes_;
     size_t got;
     if (pending_.valid()) {
-      got = finish_read();
+      got = pending_.get();
       current_ = 1 - current_;
     } else {
       // The first stretch is read here: a file that fits in one buffer

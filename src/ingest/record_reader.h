@@ -31,8 +31,9 @@ class record_reader {
 
  private:
   void allocate(std::unique_ptr<unsigned char[]>& buffer) const;
-  void start_read(unsigned char* into);  // the next stretch of the file
-  size_t finish_read();                  // its byte count, or its error
+  // Reads the next stretch of the file into `into`; its byte count (or its
+  // error) comes from pending_.
+  void start_read(unsigned char* into);
 
   in_file& file_;
   size_t record_bytes_;

@@ -35,32 +35,18 @@ void write_cpt_file(data_def& s, const std::string& name, int kind) {
   Assembler assemblers[2] = {Assembler(lay), Assembler(lay)};
   assemblers[0].write_opening_lines(s.unit_dat);
 
-  struct month {
-    int32_t yy;
-    int32_t mm;
-  };
-  std::vector<month> months;
-  for_each_month(s, [&](int32_t yy, int32_t mm) { months.push_back({yy, mm}); });
-  // The layout carries the date; one format at a time uses it.
-  const auto format = [&](size_t k) {
-    lay.set_date(months[k].yy, months[k].mm);
-    assemblers[k % 2].format_month_block(lay, s.pt.slice(months[k].mm, months[k].yy));
-  };
-  worker_pool& pool = s.workers;
-  if (!months.empty()) format(0);
-  try {
-    for (size_t k = 0; k < months.size(); ++k) {
-      if (k + 1 < months.size()) pool.start(1, [&, k](int64_t) { format(k + 1); });
-      assemblers[k % 2].write_block(s.unit_dat);
-      show_progress(s.con, name, months[k].yy, months[k].mm, 15);
-      pool.wait();
-    }
-  } catch (...) {
-    // The next block may still be being formatted into an assembler of
-    // this frame.
-    pool.settle();
-    throw;
-  }
+  const std::vector<period_month> months = months_of_period(s);
+  // The layout carries the date; one month is formatted at a time.
+  s.workers.pipeline(
+      months.size(), [](size_t) { return int64_t{1}; },
+      [&](size_t k, int64_t) {
+        lay.set_date(months[k].yy, months[k].mm);
+        assemblers[k % 2].format_month_block(lay, s.pt.slice(months[k].mm, months[k].yy));
+      },
+      [&](size_t k) {
+        assemblers[k % 2].write_block(s.unit_dat);
+        show_progress(s.con, name, months[k].yy, months[k].mm, 15);
+      });
   s.unit_dat.close();
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "state/data_def.h"
 
@@ -21,6 +22,19 @@ void for_each_month(const data_def& s, Fn&& fn) {
       fn(static_cast<int32_t>(yy), mm);
     }
   }
+}
+
+struct period_month {
+  int32_t yy;
+  int32_t mm;
+};
+
+// The months of for_each_month as a list, for writers that hand them out
+// by position.
+inline std::vector<period_month> months_of_period(const data_def& s) {
+  std::vector<period_month> months;
+  for_each_month(s, [&](int32_t yy, int32_t mm) { months.push_back({yy, mm}); });
+  return months;
 }
 
 }  // namespace icecomp

@@ -78,11 +78,6 @@ record_filler filler_for(int kind) {
 // while the previous one is written, and handed to the file in one write.
 constexpr size_t kBatchMonths = 16;
 
-struct month_of_period {
-  int32_t yy;
-  int32_t mm;
-};
-
 }  // namespace
 
 void write_grd(data_def& s, const std::string& name, int kind) {
@@ -90,8 +85,7 @@ void write_grd(data_def& s, const std::string& name, int kind) {
   require_output_kind(kind, where, name);
   s.unit_dat.open(name, where);
 
-  std::vector<month_of_period> months;
-  for_each_month(s, [&](int32_t yy, int32_t mm) { months.push_back({yy, mm}); });
+  const std::vector<period_month> months = months_of_period(s);
   const size_t batches = (months.size() + kBatchMonths - 1) / kBatchMonths;
   if (batches == 0) return;
 
@@ -101,27 +95,14 @@ void write_grd(data_def& s, const std::string& name, int kind) {
   const auto months_in = [&](size_t batch) {
     return std::min(kBatchMonths, months.size() - batch * kBatchMonths);
   };
-  const auto fill_task = [&](size_t batch) {
-    return [&, batch](int64_t k) {
-      const month_of_period m = months[batch * kBatchMonths + static_cast<size_t>(k)];
-      fill(m.yy, m.mm, s.pt.slice(m.mm, m.yy),
-           buffers[batch % 2].data() + static_cast<size_t>(k) * kRecordBytes);
-    };
-  };
-
-  worker_pool& pool = s.workers;
-  pool.run(static_cast<int64_t>(months_in(0)), fill_task(0));
-  try {
-    for (size_t b = 0; b < batches; ++b) {
-      if (b + 1 < batches) pool.start(static_cast<int64_t>(months_in(b + 1)), fill_task(b + 1));
-      s.unit_dat.write(buffers[b % 2].data(), months_in(b) * kRecordBytes);
-      pool.wait();
-    }
-  } catch (...) {
-    // The next batch may still be being cut into a buffer of this frame.
-    pool.settle();
-    throw;
-  }
+  s.workers.pipeline(
+      batches, [&](size_t b) { return static_cast<int64_t>(months_in(b)); },
+      [&](size_t b, int64_t k) {
+        const period_month m = months[b * kBatchMonths + static_cast<size_t>(k)];
+        fill(m.yy, m.mm, s.pt.slice(m.mm, m.yy),
+             buffers[b % 2].data() + static_cast<size_t>(k) * kRecordBytes);
+      },
+      [&](size_t b) { s.unit_dat.write(buffers[b % 2].data(), months_in(b) * kRecordBytes); });
   // The file stays open on unit_dat: the next open of the channel, or the
   // end of the run, closes it.
 }

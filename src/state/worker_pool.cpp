@@ -29,7 +29,8 @@ worker_pool::~worker_pool() {
   for (std::thread& helper : helpers_) helper.join();
 }
 
-void worker_pool::begin_job(int64_t count, std::function<void(int64_t)> task) {
+bool worker_pool::begin_job(int64_t count, std::function<void(int64_t)> task) {
+  bool helped;
   {
     std::unique_lock<std::mutex> lock(mutex_);
     // A helper that woke late for the previous job may still be looking at
@@ -49,8 +50,10 @@ void worker_pool::begin_job(int64_t count, std::function<void(int64_t)> task) {
         helpers_.emplace_back([this] { helper_loop(); });
     } catch (const std::system_error&) {
     }
+    helped = !helpers_.empty();
   }
   job_posted_.notify_all();
+  return helped;
 }
 
 void worker_pool::work_on_job() {
@@ -93,13 +96,7 @@ void worker_pool::run(int64_t count, std::function<void(int64_t)> task) {
 }
 
 void worker_pool::start(int64_t count, std::function<void(int64_t)> task) {
-  begin_job(count, std::move(task));
-  bool alone;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    alone = helpers_.empty();
-  }
-  if (alone) work_on_job();
+  if (!begin_job(count, std::move(task))) work_on_job();
 }
 
 void worker_pool::wait() {

@@ -50,8 +50,31 @@ class worker_pool {
   // error of the caller's own is already on its way.
   void settle() noexcept;
 
+  // Produces items 0..count-1 in order, each prepared by tasks(k) tasks
+  // prepare(k, t) and then handed on by emit(k) on the caller's thread;
+  // while item k is emitted, item k+1 is prepared on the helpers. Item 0 is
+  // prepared on all threads. When emit throws, the item being prepared is
+  // finished before the exception leaves, so what it writes may live in
+  // the caller's frame.
+  template <class Tasks, class Prepare, class Emit>
+  void pipeline(size_t count, Tasks tasks, Prepare prepare, Emit emit) {
+    if (count == 0) return;
+    run(tasks(size_t{0}), [&](int64_t t) { prepare(size_t{0}, t); });
+    try {
+      for (size_t k = 0; k < count; ++k) {
+        if (k + 1 < count) start(tasks(k + 1), [&, k](int64_t t) { prepare(k + 1, t); });
+        emit(k);
+        wait();
+      }
+    } catch (...) {
+      settle();
+      throw;
+    }
+  }
+
  private:
-  void begin_job(int64_t count, std::function<void(int64_t)> task);
+  // Posts the job; tells whether any helper thread will take part.
+  bool begin_job(int64_t count, std::function<void(int64_t)> task);
   void work_on_job();  // takes tasks until none is left
   void helper_loop();
 
