@@ -14,7 +14,9 @@ FUZZ_SECONDS ?= 20
 
 all: build
 
+# Checks for the Debian packages (installs them as root) before configuring.
 build:
+	@./tools/deps.sh
 	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS)
 
@@ -26,6 +28,7 @@ test: build
 
 # The whole test suite built with AddressSanitizer + UndefinedBehaviorSanitizer.
 sanitize:
+	@./tools/deps.sh --with-clang
 	@test -f build-asan/CMakeCache.txt || cmake -S . -B build-asan $(GENERATOR) \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DICECOMP_SANITIZE=ON -DICECOMP_BENCH=OFF
 	cmake --build build-asan -j $(JOBS)
@@ -33,6 +36,7 @@ sanitize:
 
 # libFuzzer targets (clang), each run for FUZZ_SECONDS on its seed corpus.
 fuzz:
+	@./tools/deps.sh --with-clang
 	@test -f build-fuzz/CMakeCache.txt || CXX=clang++ cmake -S . -B build-fuzz $(GENERATOR) \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DICECOMP_FUZZ=ON -DICECOMP_TESTS=OFF -DICECOMP_BENCH=OFF
 	cmake --build build-fuzz -j $(JOBS)

@@ -17,7 +17,7 @@
 
 #include "output/write_grd.h"
 #include "output/write_tsv.h"
-#include "state/data_def.h"
+#include "base/data_def.h"
 
 namespace {
 

@@ -37,7 +37,7 @@
 #include <thread>
 #include <vector>
 
-#include "state/worker_pool.h"
+#include "base/worker_pool.h"
 
 namespace {
 

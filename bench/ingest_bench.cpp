@@ -15,9 +15,9 @@
 
 #include "ingest/read_bld.h"
 #include "ingest/read_grd.h"
-#include "state/data_def.h"
-#include "state/files.h"
-#include "state/grid.h"
+#include "base/data_def.h"
+#include "base/files.h"
+#include "base/grid.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "control/init_params.h"
-#include "control/read_ctl_list.h"
+#include "settings/init_params.h"
+#include "settings/read_ctl_list.h"
 #include "fuzz_support.h"
 
 namespace icecomp::fuzz {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "control/free_format.h"
+#include "settings/free_format.h"
 #include "fuzz_support.h"
 
 namespace icecomp::fuzz {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "control/init_params.h"
+#include "settings/init_params.h"
 #include "fuzz_support.h"
 
 namespace icecomp::fuzz {

@@ -22,7 +22,7 @@
 #include "ingest/read_bld.h"
 #include "ingest/record_date.h"
 #include "one_year_store.h"
-#include "state/grid.h"
+#include "base/grid.h"
 
 namespace icecomp::fuzz {
 namespace {

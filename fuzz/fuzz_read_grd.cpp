@@ -18,7 +18,7 @@
 #include "ingest/read_grd.h"
 #include "ingest/record_date.h"
 #include "one_year_store.h"
-#include "state/grid.h"
+#include "base/grid.h"
 
 namespace icecomp::fuzz {
 namespace {

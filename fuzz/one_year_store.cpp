@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "state/grid.h"
+#include "base/grid.h"
 
 namespace icecomp::fuzz {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "state/data_def.h"
+#include "base/data_def.h"
 
 namespace icecomp::fuzz {
 

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "control/main_program.h"
-#include "state/fatal_error.h"
+#include "settings/main_program.h"
+#include "base/fatal_error.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "state/data_def.h"
+#include "base/data_def.h"
 
 namespace icecomp {
 

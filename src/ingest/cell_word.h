@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "state/cell_stat.h"
+#include "base/cell_stat.h"
 
 namespace icecomp {
 

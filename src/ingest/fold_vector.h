@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "ingest/screening.h"
-#include "state/cell_stat.h"
+#include "base/cell_stat.h"
 
 namespace icecomp {
 

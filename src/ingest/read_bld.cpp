@@ -5,12 +5,12 @@
 
 #include "ingest/archive_codes.h"
 #include "ingest/cell_word.h"
-#include "ingest/progress.h"
+#include "base/progress.h"
 #include "ingest/record_date.h"
 #include "ingest/record_reader.h"
 #include "ingest/screening.h"
-#include "state/fixed_format.h"
-#include "state/grid.h"
+#include "base/fixed_format.h"
+#include "base/grid.h"
 
 namespace icecomp {
 

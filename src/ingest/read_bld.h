@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "state/data_def.h"
+#include "base/data_def.h"
 
 namespace icecomp {
 

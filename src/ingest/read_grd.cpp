@@ -5,13 +5,13 @@
 
 #include "ingest/cell_word.h"
 #include "ingest/fold_vector.h"
-#include "ingest/progress.h"
+#include "base/progress.h"
 #include "ingest/record_date.h"
 #include "ingest/record_reader.h"
 #include "ingest/screening.h"
-#include "state/fatal_error.h"
-#include "state/fixed_format.h"
-#include "state/grid.h"
+#include "base/fatal_error.h"
+#include "base/fixed_format.h"
+#include "base/grid.h"
 
 namespace icecomp {
 

@@ -1,7 +1,7 @@
 #include "ingest/record_date.h"
 
-#include "state/fatal_error.h"
-#include "state/grid.h"
+#include "base/fatal_error.h"
+#include "base/grid.h"
 
 namespace icecomp {
 

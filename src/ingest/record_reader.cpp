@@ -5,7 +5,7 @@
 #include <new>
 #include <system_error>
 
-#include "state/fatal_error.h"
+#include "base/fatal_error.h"
 
 namespace icecomp {
 

@@ -9,7 +9,7 @@
 #include <future>
 #include <memory>
 
-#include "state/files.h"
+#include "base/files.h"
 
 namespace icecomp {
 

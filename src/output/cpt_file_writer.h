@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "ingest/progress.h"
+#include "base/progress.h"
 #include "output/cpt_format.h"
 #include "output/cpt_layout.h"
-#include "output/month_period.h"
+#include "base/month_period.h"
 #include "output/output_kind.h"
-#include "state/data_def.h"
+#include "base/data_def.h"
 
 namespace icecomp::cpt {
 
@@ -35,7 +35,7 @@ void write_cpt_file(data_def& s, const std::string& name, int kind) {
   Assembler assemblers[2] = {Assembler(lay), Assembler(lay)};
   assemblers[0].write_opening_lines(s.unit_dat);
 
-  const std::vector<period_month> months = months_of_period(s);
+  const std::vector<period_month> months = months_of_period(s.period());
   // The layout carries the date; one month is formatted at a time.
   s.workers.pipeline(
       months.size(), [](size_t) { return int64_t{1}; },

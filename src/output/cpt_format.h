@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "state/cell_stat.h"
-#include "state/grid.h"
+#include "base/cell_stat.h"
+#include "base/grid.h"
 
 namespace icecomp::cpt {
 

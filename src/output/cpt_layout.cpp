@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "output/cpt_format.h"
-#include "state/fixed_format.h"
-#include "state/grid.h"
+#include "base/fixed_format.h"
+#include "base/grid.h"
 
 namespace icecomp::cpt {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "output/cpt_format.h"
-#include "state/grid.h"
+#include "base/grid.h"
 
 namespace icecomp::cpt {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "output/cpt_layout.h"
-#include "state/cell_stat.h"
-#include "state/files.h"
+#include "base/cell_stat.h"
+#include "base/files.h"
 
 namespace icecomp::cpt {
 

@@ -1,7 +1,7 @@
 #include "output/output_kind.h"
 
 #include "output/write_grd.h"
-#include "state/fatal_error.h"
+#include "base/fatal_error.h"
 
 namespace icecomp {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "output/month_period.h"
+#include "base/month_period.h"
 #include "output/output_kind.h"
-#include "state/fixed_format.h"
+#include "base/fixed_format.h"
 
 namespace icecomp {
 
@@ -85,7 +85,7 @@ void write_grd(data_def& s, const std::string& name, int kind) {
   require_output_kind(kind, where, name);
   s.unit_dat.open(name, where);
 
-  const std::vector<period_month> months = months_of_period(s);
+  const std::vector<period_month> months = months_of_period(s.period());
   const size_t batches = (months.size() + kBatchMonths - 1) / kBatchMonths;
   if (batches == 0) return;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "state/fixed_format.h"
+#include "base/fixed_format.h"
 
 namespace icecomp {
 

@@ -1,7 +1,7 @@
 // The source statistics report in the run log.
 #pragma once
 
-#include "state/data_def.h"
+#include "base/data_def.h"
 
 namespace icecomp {
 

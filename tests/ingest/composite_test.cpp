@@ -8,7 +8,7 @@
 #include "ingest/read_bld.h"
 #include "ingest/read_grd.h"
 #include "ingest_fixture.h"
-#include "state/grid.h"
+#include "base/grid.h"
 #include "support/test_support.h"
 
 namespace icecomp {

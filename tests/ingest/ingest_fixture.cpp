@@ -1,6 +1,6 @@
 #include "ingest_fixture.h"
 
-#include "state/grid.h"
+#include "base/grid.h"
 #include "support/test_support.h"
 
 namespace icecomp::testing {

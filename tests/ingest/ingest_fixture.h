@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "state/data_def.h"
+#include "base/data_def.h"
 
 namespace icecomp::testing {
 

@@ -10,7 +10,7 @@
 
 #include "ingest/read_grd.h"
 #include "ingest_fixture.h"
-#include "state/grid.h"
+#include "base/grid.h"
 #include "support/test_support.h"
 
 namespace icecomp {

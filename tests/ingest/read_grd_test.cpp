@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ingest_fixture.h"
-#include "state/grid.h"
+#include "base/grid.h"
 #include "support/test_support.h"
 
 namespace icecomp {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "state/files.h"
+#include "base/files.h"
 #include "support/test_support.h"
 
 namespace icecomp {

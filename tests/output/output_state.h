@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "state/data_def.h"
+#include "base/data_def.h"
 #include "support/test_support.h"
 
 namespace icecomp::testing {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "state/data_def.h"
-#include "state/fatal_error.h"
+#include "base/data_def.h"
+#include "base/fatal_error.h"
 
 namespace icecomp::testing {
 

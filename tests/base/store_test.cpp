@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "state/composite_store.h"
-#include "state/fatal_error.h"
+#include "base/composite_store.h"
+#include "base/fatal_error.h"
 #include "support/test_support.h"
 
 namespace icecomp {

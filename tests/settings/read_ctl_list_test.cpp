@@ -1,12 +1,12 @@
 // The control list: line kinds, line ends, the 250-character cut, the entry
 // checks (first faulty line wins) and the echo lines.
-#include "control/read_ctl_list.h"
+#include "settings/read_ctl_list.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "state/fatal_error.h"
+#include "base/fatal_error.h"
 #include "support/test_support.h"
 
 namespace icecomp {

@@ -1,4 +1,4 @@
-#include "state/fixed_format.h"
+#include "base/fixed_format.h"
 
 namespace icecomp {
 

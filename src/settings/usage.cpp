@@ -1,4 +1,4 @@
-#include "control/usage.h"
+#include "settings/usage.h"
 
 #ifndef ICECOMP_VERSION
 #define ICECOMP_VERSION "1.0.0"

@@ -1,10 +1,10 @@
-#include "control/read_ctl_list.h"
+#include "settings/read_ctl_list.h"
 
-#include "control/free_format.h"
-#include "state/fatal_error.h"
-#include "state/files.h"
-#include "state/fixed_format.h"
-#include "state/grid.h"
+#include "settings/free_format.h"
+#include "base/fatal_error.h"
+#include "base/files.h"
+#include "base/fixed_format.h"
+#include "base/grid.h"
 
 namespace icecomp {
 

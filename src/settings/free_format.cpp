@@ -1,10 +1,10 @@
-#include "control/free_format.h"
+#include "settings/free_format.h"
 
 #include <cstdint>
 #include <limits>
 
-#include "state/fatal_error.h"
-#include "state/fixed_format.h"
+#include "base/fatal_error.h"
+#include "base/fixed_format.h"
 
 namespace icecomp {
 

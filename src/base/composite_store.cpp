@@ -1,11 +1,11 @@
-#include "state/composite_store.h"
+#include "base/composite_store.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "state/fatal_error.h"
+#include "base/fatal_error.h"
 
 namespace icecomp {
 

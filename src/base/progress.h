@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "state/console.h"
+#include "base/console.h"
 
 namespace icecomp {
 

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "state/cell_stat.h"
-#include "state/grid.h"
-#include "state/worker_pool.h"
+#include "base/cell_stat.h"
+#include "base/grid.h"
+#include "base/worker_pool.h"
 
 namespace icecomp {
 

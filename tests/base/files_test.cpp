@@ -1,4 +1,4 @@
-#include "state/files.h"
+#include "base/files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "state/console.h"
-#include "state/fatal_error.h"
+#include "base/console.h"
+#include "base/fatal_error.h"
 #include "support/test_support.h"
 
 namespace icecomp {

@@ -1,13 +1,13 @@
 // The free-format reading: separators, empty items, slashes, repeat counts,
 // integer widths and texts, and the three messages with their item number.
-#include "control/free_format.h"
+#include "settings/free_format.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "state/fatal_error.h"
+#include "base/fatal_error.h"
 
 namespace icecomp {
 namespace {

@@ -10,26 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "state/composite_store.h"
-#include "state/console.h"
-#include "state/files.h"
-#include "state/worker_pool.h"
+#include "base/composite_store.h"
+#include "base/ctl_entry.h"
+#include "base/month_period.h"
+#include "base/console.h"
+#include "base/files.h"
+#include "base/worker_pool.h"
 
 namespace icecomp {
 
-// One regional grid file and the placement of its window in the grid.
-struct ctl_entry {
-  int8_t src_code = 0;   // source code of every observation of the file
-  int32_t col0 = 0;      // file column j lands in column col0 + j (wrapping past 1440)
-  int32_t row0 = 0;      // file row i lands in row row0 + i (dropped past 180)
-  int32_t ncol = 0;      // columns per file row
-  int32_t nrow = 0;      // rows per record
-  int32_t yy_first = 0;  // first year taken from the file
-  int32_t yy_last = 0;   // last year taken from the file
-  std::string fname;     // file name, trailing blanks removed
-};
 
-inline constexpr int kMaxEntries = 20;
 
 // Source code table src(1)..src(11), here src[0]..src[10].
 inline constexpr int kMixedSource = 0;  // index of src(1) = 5, the mixed-source code
@@ -76,6 +66,8 @@ struct data_def {
   int32_t yy_end = 0;
   int16_t nodata = 0;
   std::array<int8_t, 11> src{};
+
+  composite_period period() const { return {mm_start, yy_start, mm_end, yy_end}; }
 
   src_counter_table src_counter;
   composite_store pt;

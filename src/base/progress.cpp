@@ -1,6 +1,6 @@
-#include "ingest/progress.h"
+#include "base/progress.h"
 
-#include "state/fixed_format.h"
+#include "base/fixed_format.h"
 
 namespace icecomp {
 

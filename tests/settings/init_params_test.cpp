@@ -1,6 +1,6 @@
 // Defaults, the option scan, the period check, help/version requests and
 // the run log header.
-#include "control/init_params.h"
+#include "settings/init_params.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "state/fatal_error.h"
+#include "base/fatal_error.h"
 #include "support/test_support.h"
 
 namespace icecomp {

@@ -1,4 +1,4 @@
-#include "state/files.h"
+#include "base/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "state/fatal_error.h"
+#include "base/fatal_error.h"
 
 namespace icecomp {
 

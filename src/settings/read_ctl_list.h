@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "state/data_def.h"
+#include "base/data_def.h"
 
 namespace icecomp {
 

@@ -1,8 +1,8 @@
-#include "control/main_program.h"
+#include "settings/main_program.h"
 
-#include "control/init_params.h"
-#include "control/read_ctl_list.h"
-#include "control/usage.h"
+#include "settings/init_params.h"
+#include "settings/read_ctl_list.h"
+#include "settings/usage.h"
 #include "ingest/read_bld.h"
 #include "ingest/read_grd.h"
 #include "output/write_grd.h"

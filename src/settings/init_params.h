@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "state/data_def.h"
+#include "base/data_def.h"
 
 namespace icecomp {
 

@@ -1,10 +1,10 @@
-#include "control/init_params.h"
+#include "settings/init_params.h"
 
 #include <array>
 
-#include "control/free_format.h"
-#include "state/fatal_error.h"
-#include "state/fixed_format.h"
+#include "settings/free_format.h"
+#include "base/fatal_error.h"
+#include "base/fixed_format.h"
 
 namespace icecomp {
 
