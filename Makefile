@@ -30,7 +30,7 @@ test: build
 sanitize:
 	@./tools/deps.sh --with-clang
 	@test -f build-asan/CMakeCache.txt || cmake -S . -B build-asan $(GENERATOR) \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DICECOMP_SANITIZE=ON -DICECOMP_BENCH=OFF
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DICECOMP_SANITIZE=ON -DICECOMP_BENCH=OFF -DICECOMP_WERROR=ON
 	cmake --build build-asan -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "base/missing_code.h"
+
 namespace icecomp {
 
 // Until the finalisation `mea` is the running sum of accepted values; after
@@ -18,8 +20,6 @@ struct cell_stat {
 static_assert(sizeof(cell_stat) == 8);
 
 // The state of a cell that has no observation yet.
-inline cell_stat empty_cell(int16_t nodata) {
-  return cell_stat{0, 0, 110, 0, static_cast<int8_t>(nodata), 0};
-}
+inline cell_stat empty_cell(missing_code nodata) { return cell_stat{0, 0, 110, 0, nodata.low_byte(), 0}; }
 
 }  // namespace icecomp

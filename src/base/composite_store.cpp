@@ -36,7 +36,7 @@ void composite_store::allocate(int32_t yy_start, int32_t yy_end) {
   data_ = static_cast<cell_stat*>(p);
 }
 
-void composite_store::initialise(int16_t nodata, worker_pool& pool) {
+void composite_store::initialise(missing_code nodata, worker_pool& pool) {
   const cell_stat blank = empty_cell(nodata);
   pool.run(int64_t{years_} * kMonths, [&](int64_t month) {
     cell_stat* c = data_ + month * kCells;
@@ -44,19 +44,21 @@ void composite_store::initialise(int16_t nodata, worker_pool& pool) {
   });
 }
 
-void composite_store::finalise(int16_t nodata, worker_pool& pool) {
-  const int8_t low = static_cast<int8_t>(nodata);
+void composite_store::finalise(missing_code nodata, worker_pool& pool, const slice_visitor& finished) {
+  const int16_t empty_mean = nodata.empty_mean();
+  const int8_t low = nodata.low_byte();
   pool.run(int64_t{years_} * kMonths, [&](int64_t month) {
     cell_stat* slice = data_ + month * kCells;
     for (int k = 0; k < kCells; ++k) {
       cell_stat& c = slice[k];
       if (c.num == 0) {
-        c.mea = nodata;
+        c.mea = empty_mean;
         c.min = c.max = c.src = low;
       } else if (c.num > 0) {
         c.mea = static_cast<int16_t>(c.mea / c.num);
       }
     }
+    if (finished) finished(month, slice);
   });
 }
 

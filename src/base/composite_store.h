@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "base/cell_stat.h"
 #include "base/grid.h"
+#include "base/missing_code.h"
 #include "base/worker_pool.h"
 
 namespace icecomp {
@@ -26,11 +28,15 @@ class composite_store {
   // Every element becomes an empty cell for this `nodata`. The month slices
   // are shared out among the pool's threads (which also makes the system
   // hand over the store's pages on several cores at once).
-  void initialise(int16_t nodata, worker_pool& pool);
+  void initialise(missing_code nodata, worker_pool& pool);
   // Empty cells get `nodata` (its low 8 bits in the 8-bit fields); the others
   // get their sum divided by their count, truncated toward zero. Month
-  // slices in parallel, as above.
-  void finalise(int16_t nodata, worker_pool& pool);
+  // slices in parallel, as above. `finished(month, slice)`, when given, is
+  // called on the same thread right after each slice is done, while its
+  // cells are still in the cache (month counts from 0 at January of
+  // first_year); calls for different months may run at the same time.
+  using slice_visitor = std::function<void(int64_t month, const cell_stat* slice)>;
+  void finalise(missing_code nodata, worker_pool& pool, const slice_visitor& finished = {});
 
   bool allocated() const { return allocated_; }
   int32_t years() const { return years_; }

@@ -28,13 +28,14 @@ std::string open_error_message(int err, const std::string& name) {
 }
 
 out_file::~out_file() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) fs_->close(fd_);
 }
 
-void out_file::open(const std::string& name, std::string where) {
+void out_file::open(const std::string& path, const std::string& name, std::string where, file_system& fs) {
   close();
-  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = fs.open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) fail(std::move(where), open_error_message(errno, name));
+  fs_ = &fs;
   fd_ = fd;
   name_ = name;
   where_ = std::move(where);
@@ -42,7 +43,7 @@ void out_file::open(const std::string& name, std::string where) {
 
 void out_file::write_failed(int err) {
   std::string message = "Error writing file '" + name_ + "': " + std::strerror(err);
-  ::close(fd_);
+  fs_->close(fd_);
   fd_ = -1;
   buffer_.clear();
   fail(where_, message);
@@ -52,7 +53,7 @@ void out_file::write(const void* data, size_t size) {
   if (!buffer_.empty()) flush_buffer();
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
-    ssize_t n = ::write(fd_, p, size);
+    ssize_t n = fs_->write(fd_, p, size);
     if (n < 0) {
       if (errno == EINTR) continue;
       write_failed(errno);
@@ -78,7 +79,7 @@ void out_file::flush_buffer() {
 void out_file::close() {
   if (fd_ < 0) return;
   flush_buffer();
-  int rc = ::close(fd_);
+  int rc = fs_->close(fd_);
   fd_ = -1;
   if (rc != 0 && errno != EINTR) {
     fail(where_, "Error closing file '" + name_ + "': " + std::strerror(errno));
@@ -86,18 +87,19 @@ void out_file::close() {
 }
 
 in_file::~in_file() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) fs_->close(fd_);
 }
 
-void in_file::open(const std::string& name, std::string where) {
+void in_file::open(const std::string& name, std::string where, file_system& fs) {
   close();
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = fs.open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) fail(std::move(where), open_error_message(errno, name));
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
+  if (fs.fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    fs.close(fd);
     fail(std::move(where), open_error_message(EISDIR, name));
   }
+  fs_ = &fs;
   fd_ = fd;
   name_ = name;
   where_ = std::move(where);
@@ -107,7 +109,7 @@ size_t in_file::read(void* data, size_t size) {
   char* p = static_cast<char*>(data);
   size_t got = 0;
   while (got < size) {
-    ssize_t n = ::read(fd_, p + got, size - got);
+    ssize_t n = fs_->read(fd_, p + got, size - got);
     if (n < 0) {
       if (errno == EINTR) continue;
       fail(where_, "Error reading file '" + name_ + "': " + std::strerror(errno));
@@ -119,7 +121,7 @@ size_t in_file::read(void* data, size_t size) {
 }
 
 void in_file::close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) fs_->close(fd_);
   fd_ = -1;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/file_system.h"
+
 namespace icecomp {
 
 // Message for an open that failed with `err` (an errno value): the missing
@@ -22,10 +24,14 @@ class out_file {
   out_file& operator=(const out_file&) = delete;
   ~out_file();  // closes without checking; call close() to check
 
-  // Opens `name` for writing, replacing any existing file; a file still open
-  // on this channel is closed (checked) first. `where` names the writer for
-  // the first line of an error.
-  void open(const std::string& name, std::string where);
+  // Opens `path` for writing, replacing any existing file; a file still
+  // open here is closed (checked) first. Messages call the file `name`
+  // (the final name of a file written under a temporary one); `where` names
+  // the writer for the first line of an error.
+  void open(const std::string& path, const std::string& name, std::string where, file_system& fs = disk());
+  void open(const std::string& name, std::string where, file_system& fs = disk()) {
+    open(name, name, std::move(where), fs);
+  }
   // Writes all `size` bytes, or throws.
   void write(const void* data, size_t size);
   void write(std::string_view text) { write(text.data(), text.size()); }
@@ -34,6 +40,9 @@ class out_file {
   void close();
   bool is_open() const { return fd_ >= 0; }
   const std::string& name() const { return name_; }
+  const std::string& where() const { return where_; }
+  int fd() const { return fd_; }
+  file_system& fs() const { return *fs_; }
 
   // Buffered text output for line-oriented files: appended lines stay in
   // memory until `flush_buffer`, `close` or the buffer reaches 64 KiB.
@@ -42,6 +51,7 @@ class out_file {
 
  private:
   [[noreturn]] void write_failed(int err);
+  file_system* fs_ = &disk();
   int fd_ = -1;
   std::string name_;
   std::string where_;
@@ -58,7 +68,7 @@ class in_file {
 
   // Opens an existing file for reading; a missing file, a folder or a
   // missing right ends the run.
-  void open(const std::string& name, std::string where);
+  void open(const std::string& name, std::string where, file_system& fs = disk());
   // Reads up to `size` bytes and returns how many arrived; fewer than `size`
   // only at the end of the file. A read error ends the run.
   size_t read(void* data, size_t size);
@@ -67,6 +77,7 @@ class in_file {
   const std::string& name() const { return name_; }
 
  private:
+  file_system* fs_ = &disk();
   int fd_ = -1;
   std::string name_;
   std::string where_;

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "base/data_def.h"
+#include "base/missing_code.h"
 
 namespace icecomp {
 
@@ -13,11 +13,10 @@ namespace icecomp {
 inline constexpr int16_t kNotTaken = INT16_MIN;
 
 // Indexed by the raw source byte (0..255): the cell's source code (signed
-// 8-bit), or kNotTaken. 10, 20, 30, 50, 90, 100, 110, 120 become the codes
-// of DMI, JMA, NAVO, JIC, NIC, BSIM, CIS, AARI from `s.src`; 40 becomes the
-// Varsk code when key_varsk is 1 and is excluded otherwise; 60, 70 and 80
-// are always excluded; any other byte is its own code, read signed. A code
-// that equals nodata is not taken either.
-std::array<int16_t, 256> archive_code_table(const data_def& s);
+// 8-bit), or kNotTaken. The archive byte of each service (the source table)
+// becomes that service's code; 40 (Varsk) only when `take_varsk`, and is
+// excluded otherwise; 60, 70 and 80 are always excluded; any other byte is
+// its own code, read signed. A code that equals nodata is not taken either.
+std::array<int16_t, 256> archive_code_table(missing_code nodata, bool take_varsk);
 
 }  // namespace icecomp

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "ingest/screening.h"
 #include "base/cell_stat.h"
+#include "ingest/screening.h"
 
 namespace icecomp {
 

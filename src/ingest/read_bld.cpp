@@ -3,14 +3,14 @@
 #include <array>
 #include <cstdint>
 
+#include "base/fixed_format.h"
+#include "base/grid.h"
+#include "base/progress.h"
 #include "ingest/archive_codes.h"
 #include "ingest/cell_word.h"
-#include "base/progress.h"
 #include "ingest/record_date.h"
 #include "ingest/record_reader.h"
 #include "ingest/screening.h"
-#include "base/fixed_format.h"
-#include "base/grid.h"
 
 namespace icecomp {
 
@@ -56,21 +56,23 @@ fill_words source_words(const std::array<int16_t, 256>& codes) {
 
 }  // namespace
 
-void read_bld(data_def& s, const std::string& dat_name, const std::string& src_name) {
+void read_bld(const std::string& dat_name, const std::string& src_name, const composite_period& period,
+              const archive_rules& rules, composite_store& store, source_counts& counts, console& con,
+              file_system& fs) {
   const std::string dat_file(trim_trailing_blanks(dat_name));
   const std::string src_file(trim_trailing_blanks(src_name));
   in_file dat;
   in_file src;
-  dat.open(dat_file, "blended archive");
-  src.open(src_file, "blended archive");
+  dat.open(dat_file, "blended archive", fs);
+  src.open(src_file, "blended archive", fs);
   record_reader dat_records(dat, kArchiveRecord);
   record_reader src_records(src, kArchiveRecord);
 
-  const std::array<int16_t, 256> codes = archive_code_table(s);
-  const fill_words by_value = concentration_words(screening_table(s.nodata));
+  const std::array<int16_t, 256> codes = archive_code_table(rules.nodata, rules.take_varsk);
+  const fill_words by_value = concentration_words(screening_table(rules.nodata));
   const fill_words by_source = source_words(codes);
 
-  s.con.put("\r\n");
+  con.put("\r\n");
   int64_t record = 0;
   while (const unsigned char* conc = dat_records.next()) {
     ++record;
@@ -79,13 +81,13 @@ void read_bld(data_def& s, const std::string& dat_name, const std::string& src_n
     const unsigned char* raw = src_records.next();
     if (raw == nullptr) break;  // no sources for this record: it is not used
     const int32_t yy = date.year;
-    if (yy > kLastArchiveYear || yy < s.yy_start || yy > s.yy_end || !s.pt.has_year(yy)) continue;
+    if (yy > kLastArchiveYear || !period.has_year(yy) || !store.has_year(yy)) continue;
     check_record_month(dat_file, record, date_text, date.month);
-    show_progress(s.con, dat_file, date.year, date.month, date.day);
+    show_progress(con, dat_file, date.year, date.month, date.day);
 
     // Cells filled per code, by the code's byte; added to the counters once.
     std::array<int32_t, 256> filled{};
-    cell_stat* slice = s.pt.slice(date.month, yy);
+    cell_stat* slice = store.slice(date.month, yy);
     for (int j = 0; j < kRows; ++j) {
       const unsigned char* conc_row = conc + kHeadBytes + size_t{kRowBytes} * j;
       const unsigned char* src_row = raw + kHeadBytes + size_t{kRowBytes} * j;
@@ -107,14 +109,17 @@ void read_bld(data_def& s, const std::string& dat_name, const std::string& src_n
     }
     for (int b = 0; b < 256; ++b) {
       if (filled[static_cast<size_t>(b)] != 0) {
-        s.src_counter.add(static_cast<int8_t>(b), yy, filled[static_cast<size_t>(b)]);
+        counts.add(static_cast<int8_t>(b), yy, filled[static_cast<size_t>(b)]);
       }
     }
   }
 
+  // Either reader may still be reading ahead when the other one ran out.
+  dat_records.stop();
+  src_records.stop();
   dat.close();
   src.close();
-  s.con.flush();
+  con.flush();
 }
 
 }  // namespace icecomp

@@ -4,20 +4,34 @@
 
 #include <string>
 
-#include "base/data_def.h"
+#include "base/composite_store.h"
+#include "base/console.h"
+#include "base/file_system.h"
+#include "base/missing_code.h"
+#include "base/month_period.h"
+#include "base/source_counts.h"
 
 namespace icecomp {
+
+// How the archive's cells are taken: the missing-value code and whether the
+// Varsk cells (raw source byte 40) are.
+struct archive_rules {
+  missing_code nodata;
+  bool take_varsk = false;
+};
 
 // Reads the records of `dat_name` (concentrations) and `src_name` (raw
 // source bytes), 12 + 1442 * 181 bytes each, in pairs by position until
 // either file ends. A pair whose year (from the concentration record) lies
-// in yy_start..yy_end and is at most 1971 fills every cell of rows 1..180
+// in the period's years and is at most 1971 fills every cell of rows 1..180
 // that has no observation yet in its month, with the screened concentration
 // and the translated source code (see archive_code_table), and counts it in
-// src_counter (codes outside 0..200 are not counted). Writes an empty
-// console line first and a progress line per pair taken.
+// `counts` (codes outside 0..200 are not counted). Writes an empty console
+// line first and a progress line per pair taken.
 // Ends the run (fatal_error) on a missing or unreadable file, a date that is
 // not three integers, and a month outside 1..12 in a pair taken.
-void read_bld(data_def& s, const std::string& dat_name, const std::string& src_name);
+void read_bld(const std::string& dat_name, const std::string& src_name, const composite_period& period,
+              const archive_rules& rules, composite_store& store, source_counts& counts, console& con,
+              file_system& fs = disk());
 
 }  // namespace icecomp

@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <array>
 
-#include "ingest/cell_word.h"
-#include "ingest/fold_vector.h"
-#include "base/progress.h"
-#include "ingest/record_date.h"
-#include "ingest/record_reader.h"
-#include "ingest/screening.h"
 #include "base/fatal_error.h"
 #include "base/fixed_format.h"
 #include "base/grid.h"
+#include "base/progress.h"
+#include "base/source_table.h"
+#include "ingest/cell_word.h"
+#include "ingest/fold_vector.h"
+#include "ingest/record_date.h"
+#include "ingest/record_reader.h"
+#include "ingest/screening.h"
 
 namespace icecomp {
 
@@ -154,22 +155,23 @@ std::string grid_count_line(const std::string& fname, int32_t count) {
   return line;
 }
 
-void read_grd(data_def& s, const ctl_entry& entry) {
+int32_t read_grd(const ctl_entry& entry, const composite_period& period, missing_code nodata,
+                 composite_store& store, source_counts& counts, console& con, file_system& fs) {
   const std::string name(trim_trailing_blanks(entry.fname));
   in_file file;
-  file.open(name, "regional grid file");
+  file.open(name, "regional grid file", fs);
 
   const int64_t row_bytes = int64_t{entry.ncol} + 2;
   const int64_t grid_bytes = row_bytes > 0 && entry.nrow > 0 ? row_bytes * entry.nrow : 0;
   record_reader reader(file, static_cast<size_t>(kHeadBytes + grid_bytes));
 
   const window w = place_window(entry);
-  const screening_lookup values = screening_table(s.nodata);
+  const screening_lookup values = screening_table(nodata);
   const fold_steps steps = make_fold_steps(values);
   const int8_t code = entry.src_code;
-  const vector_fold fast = make_vector_fold(values, code, s.src[kMixedSource]);
+  const vector_fold fast = make_vector_fold(values, code, kMixedSourceCode);
 
-  s.con.put("\r\n");
+  con.put("\r\n");
   int32_t taken = 0;
   int64_t record = 0;
   while (const unsigned char* rec = reader.next()) {
@@ -177,16 +179,16 @@ void read_grd(data_def& s, const ctl_entry& entry) {
     const char* date_text = reinterpret_cast<const char*>(rec);
     const record_date date = read_record_date(name, record, date_text);
     const int32_t yy = date.year;
-    if (yy < s.yy_start || yy > s.yy_end || yy < entry.yy_first || yy > entry.yy_last || !s.pt.has_year(yy)) {
+    if (!period.has_year(yy) || yy < entry.yy_first || yy > entry.yy_last || !store.has_year(yy)) {
       continue;
     }
     check_record_month(name, record, date_text, date.month);
-    show_progress(s.con, name, date.year, date.month, date.day);
+    show_progress(con, name, date.year, date.month, date.day);
     ++taken;
 
     // Only the window can change: every cell outside it stays missing.
-    const fold_context f{steps, code, s.src[kMixedSource], name, record, date_text};
-    cell_stat* slice = s.pt.slice(date.month, yy);
+    const fold_context f{steps, code, kMixedSourceCode, name, record, date_text};
+    cell_stat* slice = store.slice(date.month, yy);
     int32_t accepted = 0;
     for (int i = w.first_row; i < w.end_row; ++i) {
       const int row = static_cast<int>(entry.row0) + i + 1;
@@ -200,12 +202,13 @@ void read_grd(data_def& s, const ctl_entry& entry) {
         if (r.begin < r.end) accepted += fold_run(f, bytes, r, cells, row);
       }
     }
-    s.src_counter.add(code, yy, accepted);
+    counts.add(code, yy, accepted);
   }
 
-  if (s.key_params == 1) s.log_line(grid_count_line(name, taken));
+  reader.stop();
   file.close();
-  s.con.flush();
+  con.flush();
+  return taken;
 }
 
 }  // namespace icecomp

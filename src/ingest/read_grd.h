@@ -1,27 +1,34 @@
-// Regional grid ingestion: folds one regional grid file into pt and
-// src_counter.
+// Regional grid ingestion: folds one regional grid file into the store and
+// the source counts.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "base/data_def.h"
+#include "base/composite_store.h"
+#include "base/console.h"
+#include "base/ctl_entry.h"
+#include "base/file_system.h"
+#include "base/missing_code.h"
+#include "base/month_period.h"
+#include "base/source_counts.h"
 
 namespace icecomp {
 
 // Reads every record of entry.fname (12 + (ncol + 2) * nrow bytes each; a
 // record cut short at the end is not used), takes those whose year lies in
-// yy_start..yy_end and in the entry's yy_first..yy_last, places them through
-// the window (wrapping past column 1440, dropping rows past 180), screens
-// them and folds the accepted cells into pt for the record's month and year
-// under the entry's source code (a cell that already has another code gets
-// the mixed-source code src(1)). Writes an empty console line first, a
-// progress line per record taken and, when key_params is 1, the grid count
-// line to the run log.
+// the period's years and in the entry's yy_first..yy_last, places them
+// through the window (wrapping past column 1440, dropping rows past 180),
+// screens them and folds the accepted cells into `store` for the record's
+// month and year under the entry's source code (a cell that already has
+// another code gets the mixed-source code). Writes an empty console line
+// first and a progress line per record taken; returns the number of
+// records taken (the run log's grid count).
 // Ends the run (fatal_error) on a missing or unreadable file, a date that is
 // not three integers, a month outside 1..12 in a record taken, and a cell
 // whose count or sum would pass 32767 within one month.
-void read_grd(data_def& s, const ctl_entry& entry);
+int32_t read_grd(const ctl_entry& entry, const composite_period& period, missing_code nodata,
+                 composite_store& store, source_counts& counts, console& con, file_system& fs = disk());
 
 // The 45-character grid count line of a file, without its line end.
 std::string grid_count_line(const std::string& fname, int32_t count);

@@ -28,8 +28,13 @@ void record_reader::allocate(std::unique_ptr<unsigned char[]>& buffer) const {
   if (!buffer) throw fatal_error(kExitAlloc, std::strerror(ENOMEM), "Allocation would exceed memory limit");
 }
 
-record_reader::~record_reader() {
+record_reader::~record_reader() { stop(); }
+
+void record_reader::stop() {
   if (pending_.valid()) pending_.wait();
+  pending_ = {};
+  at_end_ = true;
+  taken_ = filled_ = 0;
 }
 
 void record_reader::start_read(unsigned char* into) {

@@ -28,6 +28,9 @@ class record_reader {
   // end of the file; a record cut short at the end is never returned. A read
   // error ends the run here, once the records before it have been returned.
   const unsigned char* next();
+  // Waits for a read in flight and drops its result, so that the file can
+  // be closed; next() returns nullptr afterwards.
+  void stop();
 
  private:
   void allocate(std::unique_ptr<unsigned char[]>& buffer) const;

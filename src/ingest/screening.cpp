@@ -4,7 +4,7 @@
 
 namespace icecomp {
 
-screening_lookup screening_table(int16_t nodata) {
+screening_lookup screening_table(missing_code nodata) {
   screening_lookup table{};
   for (int raw = 0; raw < 256; ++raw) {
     const int b = static_cast<int8_t>(static_cast<uint8_t>(raw));
@@ -16,7 +16,7 @@ screening_lookup screening_table(int16_t nodata) {
     }
     // A value that reads as the missing-value code is no observation either,
     // so a nodata of 0..101 also removes that concentration.
-    if (v != kNoObservation && v == nodata) v = kNoObservation;
+    if (v != kNoObservation && nodata.drops(v)) v = kNoObservation;
     table[static_cast<size_t>(raw)] = v;
   }
   return table;

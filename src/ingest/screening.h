@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 
+#include "base/missing_code.h"
+
 namespace icecomp {
 
 inline constexpr int16_t kNoObservation = -1;
@@ -17,6 +19,6 @@ inline constexpr int16_t kNoObservation = -1;
 using screening_lookup = std::array<int16_t, 256>;
 
 // Builds the table for this nodata.
-screening_lookup screening_table(int16_t nodata);
+screening_lookup screening_table(missing_code nodata);
 
 }  // namespace icecomp

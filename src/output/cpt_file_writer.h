@@ -9,9 +9,8 @@
 #include "base/progress.h"
 #include "output/cpt_format.h"
 #include "output/cpt_layout.h"
-#include "base/month_period.h"
 #include "output/output_kind.h"
-#include "base/data_def.h"
+#include "output/write_tsv.h"
 
 namespace icecomp::cpt {
 
@@ -26,28 +25,24 @@ namespace icecomp::cpt {
 // the formatting hides behind the writes. The blocks still reach the file
 // one after the other, in order, from this thread.
 template <class Assembler>
-void write_cpt_file(data_def& s, const std::string& name, int kind) {
-  const std::string where = "CPT text composite file";
-  require_output_kind(kind, where, name);
-  layout lay(s.nodata, kind);
-  // Closes the byte-grid file still open on the channel.
-  s.unit_dat.open(name, where);
+void write_cpt_file(out_file& file, const cpt_job& job, worker_pool& pool, console& con) {
+  require_output_kind(job.kind, file.where(), file.name());
+  layout lay(job.nodata, job.kind);
   Assembler assemblers[2] = {Assembler(lay), Assembler(lay)};
-  assemblers[0].write_opening_lines(s.unit_dat);
+  assemblers[0].write_opening_lines(file);
 
-  const std::vector<period_month> months = months_of_period(s.period());
+  const std::vector<period_month>& months = job.months;
   // The layout carries the date; one month is formatted at a time.
-  s.workers.pipeline(
+  pool.pipeline(
       months.size(), [](size_t) { return int64_t{1}; },
       [&](size_t k, int64_t) {
         lay.set_date(months[k].yy, months[k].mm);
-        assemblers[k % 2].format_month_block(lay, s.pt.slice(months[k].mm, months[k].yy));
+        assemblers[k % 2].format_month_block(lay, job.store.slice(months[k].mm, months[k].yy));
       },
       [&](size_t k) {
-        assemblers[k % 2].write_block(s.unit_dat);
-        show_progress(s.con, name, months[k].yy, months[k].mm, 15);
+        assemblers[k % 2].write_block(file);
+        show_progress(con, file.name(), months[k].yy, months[k].mm, 15);
       });
-  s.unit_dat.close();
 }
 
 }  // namespace icecomp::cpt

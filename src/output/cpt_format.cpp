@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "output/write_grd.h"
+#include "output/output_kind.h"
 
 namespace icecomp::cpt {
 
@@ -105,9 +105,9 @@ void append_label(std::string& out, float label) {
   out.append(text + pos, size_t(length));
 }
 
-int missing_value(int16_t nodata, int kind) {
-  if (kind == kind_mea || kind == kind_num) return nodata;
-  return static_cast<int8_t>(nodata);
+int missing_value(missing_code nodata, int kind) {
+  if (kind == kind_mea || kind == kind_num) return nodata.empty_mean();
+  return nodata.low_byte();
 }
 
 }  // namespace icecomp::cpt

@@ -8,6 +8,7 @@
 
 #include "base/cell_stat.h"
 #include "base/grid.h"
+#include "base/missing_code.h"
 
 namespace icecomp::cpt {
 
@@ -35,6 +36,6 @@ void append_label(std::string& out, float label);
 // count files, its low 8 bits read as signed in the 8-bit max, min and source
 // files. The count file's empty cells hold the count 0, which stays a value;
 // it declares `nodata` as the mean file does.
-int missing_value(int16_t nodata, int kind);
+int missing_value(missing_code nodata, int kind);
 
 }  // namespace icecomp::cpt

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "output/cpt_format.h"
 #include "base/fixed_format.h"
 #include "base/grid.h"
+#include "output/cpt_format.h"
 
 namespace icecomp::cpt {
 
@@ -17,7 +17,7 @@ constexpr size_t kDateOffset = kHeaderStart.size();  // characters 25..34
 
 }  // namespace
 
-layout::layout(int16_t nodata, int kind) : kind_(kind) {
+layout::layout(missing_code nodata, int kind) : kind_(kind) {
   // Labels by repeated single-precision steps of 0.25 from the first one;
   // every step is exact, so they equal 0.25 (i - 1) and 90.25 - 0.25 j.
   longitude_line_.reserve(kLongitudeLineLength);

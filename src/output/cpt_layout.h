@@ -7,13 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "base/missing_code.h"
+
 namespace icecomp::cpt {
 
 class layout {
  public:
   // Header for a file of `kind` under this `nodata`; the date characters
   // read "****-**-15" until `set_date`. The labels are computed here.
-  layout(int16_t nodata, int kind);
+  layout(missing_code nodata, int kind);
 
   // The output kind whose component the file holds.
   int kind() const { return kind_; }

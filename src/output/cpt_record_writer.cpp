@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "output/cpt_format.h"
 #include "base/grid.h"
+#include "output/cpt_format.h"
 
 namespace icecomp::cpt {
 

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "output/cpt_layout.h"
 #include "base/cell_stat.h"
 #include "base/files.h"
+#include "output/cpt_layout.h"
 
 namespace icecomp::cpt {
 

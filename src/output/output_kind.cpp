@@ -1,6 +1,5 @@
 #include "output/output_kind.h"
 
-#include "output/write_grd.h"
 #include "base/fatal_error.h"
 
 namespace icecomp {

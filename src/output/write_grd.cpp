@@ -5,9 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "base/month_period.h"
-#include "output/output_kind.h"
 #include "base/fixed_format.h"
+#include "base/grid.h"
 
 namespace icecomp {
 
@@ -80,12 +79,9 @@ constexpr size_t kBatchMonths = 16;
 
 }  // namespace
 
-void write_grd(data_def& s, const std::string& name, int kind) {
-  const std::string where = "byte-grid composite file";
-  require_output_kind(kind, where, name);
-  s.unit_dat.open(name, where);
-
-  const std::vector<period_month> months = months_of_period(s.period());
+void write_grd(out_file& file, const composite_store& store, const std::vector<period_month>& months,
+               int kind, worker_pool& pool) {
+  require_output_kind(kind, file.where(), file.name());
   const size_t batches = (months.size() + kBatchMonths - 1) / kBatchMonths;
   if (batches == 0) return;
 
@@ -95,16 +91,14 @@ void write_grd(data_def& s, const std::string& name, int kind) {
   const auto months_in = [&](size_t batch) {
     return std::min(kBatchMonths, months.size() - batch * kBatchMonths);
   };
-  s.workers.pipeline(
+  pool.pipeline(
       batches, [&](size_t b) { return static_cast<int64_t>(months_in(b)); },
       [&](size_t b, int64_t k) {
         const period_month m = months[b * kBatchMonths + static_cast<size_t>(k)];
-        fill(m.yy, m.mm, s.pt.slice(m.mm, m.yy),
+        fill(m.yy, m.mm, store.slice(m.mm, m.yy),
              buffers[b % 2].data() + static_cast<size_t>(k) * kRecordBytes);
       },
-      [&](size_t b) { s.unit_dat.write(buffers[b % 2].data(), months_in(b) * kRecordBytes); });
-  // The file stays open on unit_dat: the next open of the channel, or the
-  // end of the run, closes it.
+      [&](size_t b) { file.write(buffers[b % 2].data(), months_in(b) * kRecordBytes); });
 }
 
 }  // namespace icecomp

@@ -6,43 +6,19 @@
 #include <string_view>
 
 #include "base/fixed_format.h"
+#include "base/source_table.h"
 
 namespace icecomp {
 
 namespace {
 
-// The report's columns in their order: label and index into `src`.
-struct source_column {
-  std::string_view label;
-  int src_index;
-};
-constexpr std::array<source_column, 9> kColumns = {{{"    AARI", 1},
-                                                    {"     CIS", 3},
-                                                    {"     NIC", 7},
-                                                    {"    BSIM", 2},
-                                                    {"     DMI", 4},
-                                                    {"     JMA", 5},
-                                                    {"     JIC", 6},
-                                                    {"    NAVO", 8},
-                                                    {"   Varsk", 9}}};
-
 constexpr int kCountWidth = 9;
 
-// Sum of the counts of `code` over the years first..last of the table. The
-// sum is formed in 64 bits: a total beyond the 32-bit range has more digits
-// than its field and shows as asterisks instead of a wrapped number.
-int64_t count_sum(const data_def& s, int code, int32_t first, int32_t last) {
-  int64_t sum = 0;
-  for (int32_t y = first; y <= last; ++y) {
-    if (src_counter_table::in_range(code, y)) sum += s.src_counter.at(code, y);
-  }
-  return sum;
-}
-
-// Appends one count field per column, each followed by ";".
-void append_counts(std::string& line, const data_def& s, int32_t first, int32_t last) {
-  for (const source_column& column : kColumns) {
-    append_int(line, count_sum(s, s.src[column.src_index], first, last), kCountWidth);
+// Appends one count field per service, each followed by ";". A total too
+// wide for its field shows as asterisks.
+void append_counts(std::string& line, const source_counts& counts, int32_t first, int32_t last) {
+  for (const data_source& source : kDataSources) {
+    append_int(line, counts.sum(source.code, first, last), kCountWidth);
     line.push_back(';');
   }
 }
@@ -57,44 +33,42 @@ void append_span(std::string& line, int64_t first, int64_t last) {
 
 }  // namespace
 
-void write_src_stat(data_def& s) {
-  if (s.key_params != 1) return;
-
-  s.log_line(" Summary statistics by data source:");
+void write_src_stat(run_log& log, const source_counts& counts, const composite_period& period) {
+  log.line(" Summary statistics by data source:");
 
   std::string line = "   Source;";
-  for (const source_column& column : kColumns) {
+  for (const data_source& source : kDataSources) {
     line.push_back(' ');
-    line.append(column.label);
+    append_text_right(line, source.label, 8);
     line.push_back(';');
   }
-  s.log_line(line);
+  log.line(line);
 
   line = "     Code;";
-  for (const source_column& column : kColumns) {
-    append_int(line, s.src[column.src_index], 8);
+  for (const data_source& source : kDataSources) {
+    append_int(line, source.code, 8);
     line.push_back(';');
   }
-  s.log_line(line);
+  log.line(line);
 
   line.clear();
-  append_span(line, s.yy_start, s.yy_end);
-  append_counts(line, s, kCounterFirstYear, kCounterLastYear);
-  s.log_line(line);
+  append_span(line, period.yy_start, period.yy_end);
+  append_counts(line, counts, kCounterFirstYear, kCounterLastYear);
+  log.line(line);
 
   for (int32_t y0 = kCounterFirstYear; y0 <= kCounterLastYear; y0 += 10) {
     line.clear();
     append_span(line, y0, y0 + 9);
-    append_counts(line, s, y0, y0 + 9);
-    s.log_line(line);
+    append_counts(line, counts, y0, y0 + 9);
+    log.line(line);
   }
 
   for (int32_t y = kCounterFirstYear; y <= kCounterLastYear; ++y) {
     line.clear();
     append_int(line, y, kCountWidth);
     line.push_back(';');
-    append_counts(line, s, y, y);
-    s.log_line(line);
+    append_counts(line, counts, y, y);
+    log.line(line);
   }
 }
 

@@ -1,11 +1,17 @@
-// The source statistics report in the run log.
+// The statistics by data source at the end of the run log (format:
+// doc/formats.md, "Run log").
 #pragma once
 
-#include "base/data_def.h"
+#include "base/month_period.h"
+#include "base/run_log.h"
+#include "base/source_counts.h"
 
 namespace icecomp {
 
-// Appends the report (136 lines) to the run log when key_params is 1.
-void write_src_stat(data_def& s);
+// Appends the statistics to `log`: the title, label and code lines, the
+// period line (the counts of every year), the twelve decade lines
+// 1901-1910 .. 2011-2020 and the 120 year lines, one count field per
+// service in the order of the source table.
+void write_src_stat(run_log& log, const source_counts& counts, const composite_period& period);
 
 }  // namespace icecomp

@@ -6,12 +6,12 @@
 
 namespace icecomp {
 
-void write_tsv1(data_def& s, const std::string& name, int kind) {
-  cpt::write_cpt_file<cpt::line_buffer_assembler>(s, name, kind);
+void write_tsv1(out_file& file, const cpt_job& job, worker_pool& pool, console& con) {
+  cpt::write_cpt_file<cpt::line_buffer_assembler>(file, job, pool, con);
 }
 
-void write_tsv2(data_def& s, const std::string& name, int kind) {
-  cpt::write_cpt_file<cpt::record_assembler>(s, name, kind);
+void write_tsv2(out_file& file, const cpt_job& job, worker_pool& pool, console& con) {
+  cpt::write_cpt_file<cpt::record_assembler>(file, job, pool, con);
 }
 
 }  // namespace icecomp

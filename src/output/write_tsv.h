@@ -1,22 +1,33 @@
-// CPT (version 10) text composites. Both variants write identical bytes.
+// CPT (version 10) text composites (format: doc/formats.md, "CPT text
+// composite files"). Both variants write identical bytes.
 #pragma once
 
-#include <string>
+#include <vector>
 
-#include "base/data_def.h"
+#include "base/composite_store.h"
+#include "base/console.h"
+#include "base/files.h"
+#include "base/missing_code.h"
+#include "base/month_period.h"
+#include "base/worker_pool.h"
 
 namespace icecomp {
 
-// Write the component of `kind` (0..4) of every month of the composite
-// period to the CPT file `name`: the namespace and field-count lines, then
-// per month the header line (its missing value the one the file's empty
-// cells carry), the longitude line and 180 data rows, every line ending in
-// CR LF. Opening the file on unit_dat closes the byte-grid file still open
-// there; the CPT file is closed before returning. Each month block is
-// followed by its progress line on the console. `pt` must hold the years of
-// the period. write_tsv1 assembles each line in a blank-filled line buffer
-// and trims it, write_tsv2 writes each line as a text record.
-void write_tsv1(data_def& s, const std::string& name, int kind);
-void write_tsv2(data_def& s, const std::string& name, int kind);
+// Writes the component of `kind` (0..4) of every month of `months` to the
+// CPT file `file`: the namespace and field-count lines, then per month the
+// header line (its missing value the one the file's empty cells carry), the
+// longitude line and 180 data rows, every line ending in CR LF. Each month
+// block is followed by its progress line (the file's name and the month's
+// 15th) on `con`. `store` must hold the years of the months. write_tsv1
+// assembles each line in a blank-filled line buffer and trims it,
+// write_tsv2 writes each line as a text record.
+struct cpt_job {
+  const composite_store& store;
+  const std::vector<period_month>& months;
+  missing_code nodata;
+  int kind;
+};
+void write_tsv1(out_file& file, const cpt_job& job, worker_pool& pool, console& con);
+void write_tsv2(out_file& file, const cpt_job& job, worker_pool& pool, console& con);
 
 }  // namespace icecomp

@@ -1,10 +1,10 @@
 #include "settings/read_ctl_list.h"
 
-#include "settings/free_format.h"
 #include "base/fatal_error.h"
 #include "base/files.h"
 #include "base/fixed_format.h"
 #include "base/grid.h"
+#include "settings/free_format.h"
 
 namespace icecomp {
 
@@ -97,34 +97,22 @@ void read_entry(std::string_view line, ctl_entry& e, const std::string& where) {
 
 }  // namespace
 
-void read_ctl_list(data_def& s) {
+std::vector<ctl_entry> read_ctl_list(const std::string& name, file_system& fs) {
+  std::vector<ctl_entry> entries;
   in_file list;
-  list.open(s.fn_ctl_list, "control list");
+  list.open(name, "control list", fs);
   line_reader lines(list);
   std::string line;
   for (int64_t line_no = 1; lines.next(line); ++line_no) {
     if (is_blank_line(line) || is_comment_line(line)) continue;
-    const std::string where = printable(s.fn_ctl_list) + ":" + std::to_string(line_no);
-    if (s.fn_ctl_num == kMaxEntries) fail(where, "More than 20 entries in the control list");
-    ctl_entry& e = s.fn_ctl[static_cast<size_t>(s.fn_ctl_num)];
-    e = ctl_entry{};  // a field whose item is empty or cut off by a slash reads 0
-    ++s.fn_ctl_num;
+    const std::string where = printable(name) + ":" + std::to_string(line_no);
+    if (entries.size() == kMaxEntries) fail(where, "More than 20 entries in the control list");
+    ctl_entry& e = entries.emplace_back();  // a field whose item is empty or cut off by a slash reads 0
     read_entry(line, e, where);
     check_entry(e, where);
   }
   list.close();
-
-  if (s.key_params != 1) return;
-  for (int32_t k = 0; k < s.fn_ctl_num; ++k) s.log_line(entry_echo_line(s.fn_ctl[static_cast<size_t>(k)]));
-}
-
-std::string entry_echo_line(const ctl_entry& e) {
-  std::string line = e.fname;
-  for (int32_t v : {int32_t{e.col0}, int32_t{e.row0}, int32_t{e.ncol}, int32_t{e.nrow}, int32_t{e.src_code},
-                    int32_t{e.yy_first}, int32_t{e.yy_last}}) {
-    append_int(line, v, 5);
-  }
-  return line;
+  return entries;
 }
 
 }  // namespace icecomp

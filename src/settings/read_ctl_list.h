@@ -2,20 +2,18 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-#include "base/data_def.h"
+#include "base/ctl_entry.h"
+#include "base/file_system.h"
 
 namespace icecomp {
 
-// Reads fn_ctl_list into fn_ctl / fn_ctl_num and, when key_params is 1,
-// echoes every entry to the run log. Blank lines and lines whose first
-// character is ';' are skipped; only the first 250 characters of a line are
-// read; a CR before the LF is dropped. A 21st entry line, an entry without
-// a file name, a negative source code or a window outside the grid ends the
-// run naming the list and its line.
-void read_ctl_list(data_def& s);
-
-// The echo line of one entry, without its line end.
-std::string entry_echo_line(const ctl_entry& e);
+// Reads the control list `name` and returns its entries in order. Blank
+// lines and lines whose first character is ';' are skipped; only the first
+// 250 characters of a line are read; a CR before the LF is dropped. A 21st
+// entry line, an entry without a file name, a negative source code or a
+// window outside the grid ends the run naming the list and its line.
+std::vector<ctl_entry> read_ctl_list(const std::string& name, file_system& fs = disk());
 
 }  // namespace icecomp

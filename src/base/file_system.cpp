@@ -1,0 +1,35 @@
+#include "base/file_system.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace icecomp {
+
+int disk_file_system::open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+ssize_t disk_file_system::read(int fd, void* data, size_t size) { return ::read(fd, data, size); }
+ssize_t disk_file_system::write(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
+int disk_file_system::close(int fd) { return ::close(fd); }
+int disk_file_system::fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
+int disk_file_system::stat(const char* path, struct stat* st) { return ::stat(path, st); }
+
+int disk_file_system::reserve(int fd, off_t size) {
+  if (size <= 0) return 0;
+  // Real reservation only: posix_fallocate would write zeros through a file
+  // system that cannot reserve, which costs the time the reservation saves.
+  if (::fallocate(fd, 0, 0, size) == 0) return 0;
+  if (errno == EOPNOTSUPP || errno == ENOSYS) errno = EOPNOTSUPP;
+  return -1;
+}
+
+int disk_file_system::rename(const char* from, const char* to) { return std::rename(from, to); }
+int disk_file_system::unlink(const char* path) { return ::unlink(path); }
+
+file_system& disk() {
+  static disk_file_system real;
+  return real;
+}
+
+}  // namespace icecomp

@@ -1,0 +1,40 @@
+// The command line: the option table, the scan, the period check and the
+// usage text, all from one table of options.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "settings/run_settings.h"
+
+namespace icecomp {
+
+// An argument in option position that is exactly "-h" or "--help" ends the
+// scan with `help`, "--version" with `version`.
+enum class info_request { none, help, version };
+
+struct scanned_options {
+  info_request request = info_request::none;
+  run_settings settings;
+};
+
+// The defaults, then `args` (the arguments after the program name) scanned
+// left to right, then the period check. Options are matched by prefix in
+// table order (-i, -o, -y, -p, -tsv, -varsk, -9), so "-input" is "-i" and
+// "-tsv2" is "-tsv"; each consumes the next argument as its value whatever
+// it holds (only its first 250 characters); an option that is the last
+// argument changes nothing; every other argument is skipped. A non-empty
+// period must lie within 1901..2020. Opens no file.
+scanned_options read_options(std::span<const std::string_view> args);
+
+// The scan alone, on top of `settings`.
+info_request scan_options(run_settings& settings, std::span<const std::string_view> args);
+// Ends the run when a non-empty period has a year outside 1901..2020, the
+// years the counters keep.
+void check_period(const composite_period& period);
+
+std::string usage_text();
+std::string version_text();
+
+}  // namespace icecomp

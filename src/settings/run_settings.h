@@ -1,0 +1,49 @@
+// What the command line and the control list give a run. Read once, at the
+// start, and never changed afterwards: every routine of the run gets the
+// pieces of it that it uses.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/ctl_entry.h"
+#include "base/missing_code.h"
+#include "base/month_period.h"
+
+namespace icecomp {
+
+// How the CPT text composites are written (-tsv): not at all, or by one of
+// two writers whose files are identical.
+enum class cpt_variant { none, line_buffer, records };
+
+struct run_settings {
+  // -i: the control list of regional grid files.
+  std::string control_list = "ctl_ct.txt";
+  // -o: every output file name begins with it.
+  std::string output_prefix = "ct_blended";
+  // The run log's name; it is written only when asked for (-p 1).
+  std::string run_log_name = "params.txt";
+  // -y: the composite period.
+  composite_period period;
+  // -9: the missing-value code.
+  int16_t nodata_value = 122;
+  // -p, -tsv, -varsk as given; only the values below switch anything.
+  int32_t run_log_switch = 0;  // 1: write the run log
+  int32_t cpt_switch = 0;      // 1 or 2: write the CPT files, by writer 1 or 2
+  int32_t varsk_switch = 0;    // 1: take the archive's Varsk cells (raw byte 40)
+
+  // The control entries, in list order (filled from the control list).
+  std::vector<ctl_entry> entries;
+
+  missing_code nodata() const { return missing_code(nodata_value); }
+  bool write_run_log() const { return run_log_switch == 1; }
+  bool take_varsk() const { return varsk_switch == 1; }
+  cpt_variant cpt() const {
+    return cpt_switch == 1   ? cpt_variant::line_buffer
+           : cpt_switch == 2 ? cpt_variant::records
+                             : cpt_variant::none;
+  }
+};
+
+}  // namespace icecomp
