@@ -1,13 +1,41 @@
 // icecomp: monthly composite sea-ice concentration grids.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string_view>
 #include <vector>
 
 #include "base/console.h"
 #include "base/fatal_error.h"
+#include "base/output_set.h"
 #include "run.h"
 
+namespace {
+
+// No output may land on descriptors 0..2: a closed one is taken by
+// /dev/null before anything is opened.
+void occupy_standard_descriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1) continue;
+    const int null_fd = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null_fd >= 0 && null_fd != fd) {
+      dup2(null_fd, fd);
+      close(null_fd);
+    }
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  occupy_standard_descriptors();
+  // A closed stdout (a pipe into `head`) drops the progress display and
+  // never ends the run.
+  signal(SIGPIPE, SIG_IGN);
+  icecomp::output_set::remove_temporaries_on_signals();
+
   std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   icecomp::console con(1);
   try {

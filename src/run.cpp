@@ -1,14 +1,21 @@
 #include "run.h"
 
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "base/composite_store.h"
+#include "base/fatal_error.h"
 #include "base/output_set.h"
 #include "base/run_log.h"
 #include "base/source_counts.h"
+#include "base/warning.h"
 #include "ingest/read_bld.h"
 #include "ingest/read_grd.h"
+#include "output/file_sizes.h"
 #include "output/output_kind.h"
 #include "output/write_grd.h"
 #include "output/write_src_stat.h"
@@ -30,6 +37,13 @@ struct run_data {
   source_counts counts;
 };
 
+// The output files of the run, created (as temporaries) before the store
+// is allocated, in the order they are written.
+struct prepared_outputs {
+  out_file* grids[kCompositeFiles.size()] = {};
+  out_file* cpt[kCompositeFiles.size()] = {};
+};
+
 // Opens the run log when it is asked for and writes its header lines.
 run_log open_run_log(const run_settings& settings, output_set& outputs) {
   if (!settings.write_run_log()) return run_log();
@@ -39,77 +53,152 @@ run_log open_run_log(const run_settings& settings, output_set& outputs) {
   return log;
 }
 
-void ingest(const run_settings& settings, run_data& data, run_log& log, const run_context& context) {
+// Everything that can be known to fail before the work starts: every input
+// is opened once, every output's temporary created and its room reserved,
+// no output may be an input, and entries that cannot contribute are named.
+prepared_outputs prepare(const run_settings& settings, const std::vector<period_month>& months,
+                         output_set& outputs, const run_context& context, console& con) {
   for (const ctl_entry& entry : settings.entries) {
-    const int32_t taken =
-        read_grd(entry, settings.period, settings.nodata(), data.store, data.counts, context.con, context.fs);
-    log.line(grid_count_line(entry.fname, taken));
+    in_file probe;
+    probe.open(entry.fname, "regional grid file", context.fs);
   }
-  read_bld(kArchiveConcentrations, kArchiveSources, settings.period,
-           {settings.nodata(), settings.take_varsk()}, data.store, data.counts, context.con, context.fs);
+  for (const char* name : {kArchiveConcentrations, kArchiveSources}) {
+    in_file probe;
+    probe.open(name, "blended archive", context.fs);
+  }
+
+  prepared_outputs files;
+  for (size_t k = 0; k < kCompositeFiles.size(); ++k) {
+    files.grids[k] = &outputs.create(settings.output_prefix + kCompositeFiles[k].grid_suffix,
+                                     "byte-grid composite file", grid_file_size(months.size()));
+  }
+  if (settings.cpt() != cpt_variant::none) {
+    for (size_t k = 0; k < kCompositeFiles.size(); ++k) {
+      const composite_file& f = kCompositeFiles[k];
+      files.cpt[k] = &outputs.create(settings.output_prefix + f.cpt_suffix, "CPT text composite file",
+                                     cpt_file_size(months.size(), settings.nodata(), f.kind));
+    }
+  }
+
+  outputs.require_not_input(settings.control_list, "control list");
+  for (const ctl_entry& entry : settings.entries)
+    outputs.require_not_input(entry.fname, "regional grid file");
+  outputs.require_not_input(kArchiveConcentrations, "blended archive");
+  outputs.require_not_input(kArchiveSources, "blended archive");
+
+  const composite_period& p = settings.period;
+  for (const ctl_entry& e : settings.entries) {
+    if (p.inverted()) break;  // no month to contribute to
+    if (e.yy_last < p.yy_start || e.yy_first > p.yy_end || e.yy_first > e.yy_last) {
+      warn(con, e.fname + ": its years " + std::to_string(e.yy_first) + ".." + std::to_string(e.yy_last) +
+                    " miss the period; it contributes nothing");
+    } else if (e.row0 >= kRows) {
+      warn(con, e.fname + ": its window begins below row 180; it contributes nothing");
+    }
+  }
+  return files;
 }
 
-void write_composites(const run_settings& settings, const run_data& data, output_set& outputs,
-                      worker_pool& pool, console& con) {
-  const std::vector<period_month> months = months_of_period(settings.period);
-  for (const composite_file& f : kCompositeFiles) {
-    out_file& file = outputs.create(settings.output_prefix + f.grid_suffix, "byte-grid composite file");
-    write_grd(file, data.store, months, f.kind, pool);
-    outputs.close(file);
+void warn_tail(console& con, const std::string& name, size_t tail_bytes) {
+  if (tail_bytes == 0) return;
+  warn(con, name + ": the last " + std::to_string(tail_bytes) + " bytes are no whole record; ignored");
+}
+
+void ingest(const run_settings& settings, run_data& data, run_log& log, const run_context& context,
+            console& con) {
+  for (const ctl_entry& entry : settings.entries) {
+    const grid_file_result read =
+        read_grd(entry, settings.period, settings.nodata(), data.store, data.counts, con, context.fs);
+    log.line(grid_count_line(entry.fname, read.taken));
+    warn_tail(con, entry.fname, read.tail_bytes);
+  }
+  const archive_result archive =
+      read_bld(kArchiveConcentrations, kArchiveSources, settings.period,
+               {settings.nodata(), settings.take_varsk()}, data.store, data.counts, con, context.fs);
+  warn_tail(con, kArchiveConcentrations, archive.dat_tail_bytes);
+  warn_tail(con, kArchiveSources, archive.src_tail_bytes);
+  if (archive.sources_short) {
+    warn(con, std::string(kArchiveSources) + " holds fewer records than " + kArchiveConcentrations +
+                  "; the rest of " + kArchiveConcentrations + " was ignored");
+  }
+}
+
+void write_composites(const run_settings& settings, const run_data& data,
+                      const std::vector<period_month>& months, const prepared_outputs& files,
+                      output_set& outputs, worker_pool& pool, console& con) {
+  for (size_t k = 0; k < kCompositeFiles.size(); ++k) {
+    write_grd(*files.grids[k], data.store, months, kCompositeFiles[k].kind, pool);
+    outputs.close(*files.grids[k]);
   }
   if (settings.cpt() == cpt_variant::none) return;
-  for (const composite_file& f : kCompositeFiles) {
-    out_file& file = outputs.create(settings.output_prefix + f.cpt_suffix, "CPT text composite file");
-    const cpt_job job{data.store, months, settings.nodata(), f.kind};
+  for (size_t k = 0; k < kCompositeFiles.size(); ++k) {
+    const cpt_job job{data.store, months, settings.nodata(), kCompositeFiles[k].kind};
     if (settings.cpt() == cpt_variant::line_buffer) {
-      write_tsv1(file, job, pool, con);
+      write_tsv1(*files.cpt[k], job, pool, con);
     } else {
-      write_tsv2(file, job, pool, con);
+      write_tsv2(*files.cpt[k], job, pool, con);
     }
-    outputs.close(file);
+    outputs.close(*files.cpt[k]);
   }
 }
 
-void run_sequence(run_settings& read, output_set& outputs, const run_context& context) {
+void run_sequence(run_settings& read, output_set& outputs, const run_context& context, console& con) {
   run_log log = open_run_log(read, outputs);
   read.entries = read_ctl_list(read.control_list, context.fs);
   // From here on the settings are complete and stay as they are.
   const run_settings& settings = read;
   for (const ctl_entry& entry : settings.entries) log.line(entry_echo_line(entry));
 
+  const std::vector<period_month> months = months_of_period(settings.period);
+  const prepared_outputs files = prepare(settings, months, outputs, context, con);
+
   worker_pool pool(context.threads);
   run_data data;
   data.store.allocate(settings.period.yy_start, settings.period.yy_end);
   data.store.initialise(settings.nodata(), pool);
-  ingest(settings, data, log, context);
+  ingest(settings, data, log, context, con);
   if (log.on()) write_src_stat(log, data.counts, settings.period);
   data.store.finalise(settings.nodata(), pool);
 
-  write_composites(settings, data, outputs, pool, context.con);
-  outputs.close_all();
-  context.con.flush();
+  write_composites(settings, data, months, files, outputs, pool, con);
+  outputs.commit();
+  con.flush();
+}
+
+[[noreturn]] void out_of_memory() {
+  throw fatal_error(kExitAlloc, std::strerror(ENOMEM), "Allocation would exceed memory limit");
 }
 
 }  // namespace
 
 void run(std::span<const std::string_view> args, const run_context& context) {
-  scanned_options options = read_options(args);
-  switch (options.request) {
-    case info_request::help:
-      context.con.put(usage_text());
-      return;
-    case info_request::version:
-      context.con.put(version_text());
-      return;
-    case info_request::none:
-      break;
-  }
-  output_set outputs(context.fs);
   try {
-    run_sequence(options.settings, outputs, context);
-  } catch (...) {
-    outputs.abandon();
-    throw;
+    scanned_options options = read_options(args);
+    switch (options.request) {
+      case info_request::help:
+        context.con.put(usage_text());
+        return;
+      case info_request::version:
+        context.con.put(version_text());
+        return;
+      case info_request::none:
+        break;
+    }
+    for (const std::string& text : options.warnings) warn(context.con, text);
+    console quiet(console::kDiscard);
+    console& con = options.settings.quiet ? quiet : context.con;
+
+    output_set outputs(context.fs);
+    try {
+      run_sequence(options.settings, outputs, context, con);
+    } catch (...) {
+      outputs.abandon();
+      throw;
+    }
+  } catch (const std::bad_alloc&) {
+    out_of_memory();
+  } catch (const std::length_error&) {
+    out_of_memory();
   }
 }
 

@@ -9,6 +9,7 @@ namespace icecomp {
 console::~console() { flush(); }
 
 void console::put(std::string_view text) {
+  if (fd_ == kDiscard) return;
   buffer_.append(text);
   if (fd_ < 0) return;
   auto now = std::chrono::steady_clock::now();

@@ -12,8 +12,10 @@ namespace icecomp {
 
 class console {
  public:
-  // Writes to file descriptor `fd`; fd < 0 keeps every byte in `captured()`
-  // instead, for tests.
+  // Writes to file descriptor `fd`; kCapture keeps every byte in
+  // `captured()` instead, for tests; kDiscard drops every byte (--quiet).
+  static constexpr int kCapture = -1;
+  static constexpr int kDiscard = -2;
   explicit console(int fd = 1) : fd_(fd) {}
   console(const console&) = delete;
   console& operator=(const console&) = delete;

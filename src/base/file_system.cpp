@@ -1,6 +1,7 @@
 #include "base/file_system.h"
 
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,7 +20,9 @@ int disk_file_system::reserve(int fd, off_t size) {
   if (size <= 0) return 0;
   // Real reservation only: posix_fallocate would write zeros through a file
   // system that cannot reserve, which costs the time the reservation saves.
-  if (::fallocate(fd, 0, 0, size) == 0) return 0;
+  // The file's length stays as it is: the writes make it, so a reservation
+  // that is too large can never leave bytes that were not written.
+  if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) == 0) return 0;
   if (errno == EOPNOTSUPP || errno == ENOSYS) errno = EOPNOTSUPP;
   return -1;
 }

@@ -25,8 +25,9 @@ class file_system {
   virtual int close(int fd) = 0;
   virtual int fstat(int fd, struct stat* st) = 0;
   virtual int stat(const char* path, struct stat* st) = 0;
-  // Reserves `size` bytes from the start of the file; a file system that
-  // cannot reserve sets errno to EOPNOTSUPP.
+  // Reserves room for `size` bytes from the start of the file, leaving its
+  // length alone; a file system that cannot reserve sets errno to
+  // EOPNOTSUPP.
   virtual int reserve(int fd, off_t size) = 0;
   virtual int rename(const char* from, const char* to) = 0;
   virtual int unlink(const char* path) = 0;

@@ -8,10 +8,12 @@
 #include <cstring>
 
 #include "base/fatal_error.h"
+#include "base/fixed_format.h"
 
 namespace icecomp {
 
-std::string open_error_message(int err, const std::string& name) {
+std::string open_error_message(int err, const std::string& file) {
+  const std::string name = printable(file);
   switch (err) {
     case ENOENT:
     case ENOTDIR:
@@ -42,7 +44,7 @@ void out_file::open(const std::string& path, const std::string& name, std::strin
 }
 
 void out_file::write_failed(int err) {
-  std::string message = "Error writing file '" + name_ + "': " + std::strerror(err);
+  std::string message = "Error writing file '" + printable(name_) + "': " + std::strerror(err);
   fs_->close(fd_);
   fd_ = -1;
   buffer_.clear();
@@ -80,10 +82,15 @@ void out_file::close() {
   if (fd_ < 0) return;
   flush_buffer();
   int rc = fs_->close(fd_);
-  fd_ = -1;
-  if (rc != 0 && errno != EINTR) {
-    fail(where_, "Error closing file '" + name_ + "': " + std::strerror(errno));
+  // A close cut short by a signal is tried again. Where the system has
+  // released the descriptor already (Linux), the retry finds it gone: the
+  // data had reached the system by then.
+  for (int tries = 0; rc != 0 && errno == EINTR && tries < 100; ++tries) {
+    rc = fs_->close(fd_);
+    if (rc != 0 && errno == EBADF) rc = 0;
   }
+  fd_ = -1;
+  if (rc != 0) fail(where_, "Error closing file '" + printable(name_) + "': " + std::strerror(errno));
 }
 
 in_file::~in_file() {
@@ -95,10 +102,12 @@ void in_file::open(const std::string& name, std::string where, file_system& fs) 
   int fd = fs.open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) fail(std::move(where), open_error_message(errno, name));
   struct stat st;
-  if (fs.fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  const bool known = fs.fstat(fd, &st) == 0;
+  if (known && S_ISDIR(st.st_mode)) {
     fs.close(fd);
     fail(std::move(where), open_error_message(EISDIR, name));
   }
+  size_ = known && S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : -1;
   fs_ = &fs;
   fd_ = fd;
   name_ = name;
@@ -112,7 +121,7 @@ size_t in_file::read(void* data, size_t size) {
     ssize_t n = fs_->read(fd_, p + got, size - got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      fail(where_, "Error reading file '" + name_ + "': " + std::strerror(errno));
+      fail(where_, "Error reading file '" + printable(name_) + "': " + std::strerror(errno));
     }
     if (n == 0) break;
     got += static_cast<size_t>(n);

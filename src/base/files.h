@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -75,10 +76,13 @@ class in_file {
   void close();
   bool is_open() const { return fd_ >= 0; }
   const std::string& name() const { return name_; }
+  // The file's length when opened, or -1 when it has none (a pipe).
+  int64_t size() const { return size_; }
 
  private:
   file_system* fs_ = &disk();
   int fd_ = -1;
+  int64_t size_ = -1;
   std::string name_;
   std::string where_;
 };

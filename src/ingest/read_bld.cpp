@@ -56,9 +56,9 @@ fill_words source_words(const std::array<int16_t, 256>& codes) {
 
 }  // namespace
 
-void read_bld(const std::string& dat_name, const std::string& src_name, const composite_period& period,
-              const archive_rules& rules, composite_store& store, source_counts& counts, console& con,
-              file_system& fs) {
+archive_result read_bld(const std::string& dat_name, const std::string& src_name,
+                        const composite_period& period, const archive_rules& rules, composite_store& store,
+                        source_counts& counts, console& con, file_system& fs) {
   const std::string dat_file(trim_trailing_blanks(dat_name));
   const std::string src_file(trim_trailing_blanks(src_name));
   in_file dat;
@@ -73,13 +73,17 @@ void read_bld(const std::string& dat_name, const std::string& src_name, const co
   const fill_words by_source = source_words(codes);
 
   con.put("\r\n");
+  archive_result result;
   int64_t record = 0;
   while (const unsigned char* conc = dat_records.next()) {
     ++record;
     const char* date_text = reinterpret_cast<const char*>(conc);
     const record_date date = read_record_date(dat_file, record, date_text);
     const unsigned char* raw = src_records.next();
-    if (raw == nullptr) break;  // no sources for this record: it is not used
+    if (raw == nullptr) {  // no sources for this record: it is not used
+      result.sources_short = true;
+      break;
+    }
     const int32_t yy = date.year;
     if (yy > kLastArchiveYear || !period.has_year(yy) || !store.has_year(yy)) continue;
     check_record_month(dat_file, record, date_text, date.month);
@@ -114,12 +118,15 @@ void read_bld(const std::string& dat_name, const std::string& src_name, const co
     }
   }
 
+  result.dat_tail_bytes = dat_records.tail_bytes();
+  result.src_tail_bytes = src_records.tail_bytes();
   // Either reader may still be reading ahead when the other one ran out.
   dat_records.stop();
   src_records.stop();
   dat.close();
   src.close();
   con.flush();
+  return result;
 }
 
 }  // namespace icecomp

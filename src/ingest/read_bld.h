@@ -30,8 +30,13 @@ struct archive_rules {
 // line first and a progress line per pair taken.
 // Ends the run (fatal_error) on a missing or unreadable file, a date that is
 // not three integers, and a month outside 1..12 in a pair taken.
-void read_bld(const std::string& dat_name, const std::string& src_name, const composite_period& period,
-              const archive_rules& rules, composite_store& store, source_counts& counts, console& con,
-              file_system& fs = disk());
+struct archive_result {
+  size_t dat_tail_bytes = 0;   // of a record cut short at the end of the .dat
+  size_t src_tail_bytes = 0;   // ... and of the .src
+  bool sources_short = false;  // the .src ran out before the .dat
+};
+archive_result read_bld(const std::string& dat_name, const std::string& src_name,
+                        const composite_period& period, const archive_rules& rules, composite_store& store,
+                        source_counts& counts, console& con, file_system& fs = disk());
 
 }  // namespace icecomp

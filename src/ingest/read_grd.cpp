@@ -155,8 +155,8 @@ std::string grid_count_line(const std::string& fname, int32_t count) {
   return line;
 }
 
-int32_t read_grd(const ctl_entry& entry, const composite_period& period, missing_code nodata,
-                 composite_store& store, source_counts& counts, console& con, file_system& fs) {
+grid_file_result read_grd(const ctl_entry& entry, const composite_period& period, missing_code nodata,
+                          composite_store& store, source_counts& counts, console& con, file_system& fs) {
   const std::string name(trim_trailing_blanks(entry.fname));
   in_file file;
   file.open(name, "regional grid file", fs);
@@ -205,10 +205,11 @@ int32_t read_grd(const ctl_entry& entry, const composite_period& period, missing
     counts.add(code, yy, accepted);
   }
 
+  const grid_file_result result{taken, reader.tail_bytes()};
   reader.stop();
   file.close();
   con.flush();
-  return taken;
+  return result;
 }
 
 }  // namespace icecomp

@@ -22,13 +22,17 @@ namespace icecomp {
 // screens them and folds the accepted cells into `store` for the record's
 // month and year under the entry's source code (a cell that already has
 // another code gets the mixed-source code). Writes an empty console line
-// first and a progress line per record taken; returns the number of
-// records taken (the run log's grid count).
+// first and a progress line per record taken.
 // Ends the run (fatal_error) on a missing or unreadable file, a date that is
 // not three integers, a month outside 1..12 in a record taken, and a cell
 // whose count or sum would pass 32767 within one month.
-int32_t read_grd(const ctl_entry& entry, const composite_period& period, missing_code nodata,
-                 composite_store& store, source_counts& counts, console& con, file_system& fs = disk());
+struct grid_file_result {
+  int32_t taken = 0;      // records taken: the run log's grid count
+  size_t tail_bytes = 0;  // bytes of a record cut short at the end, ignored
+};
+grid_file_result read_grd(const ctl_entry& entry, const composite_period& period, missing_code nodata,
+                          composite_store& store, source_counts& counts, console& con,
+                          file_system& fs = disk());
 
 // The 45-character grid count line of a file, without its line end.
 std::string grid_count_line(const std::string& fname, int32_t count);

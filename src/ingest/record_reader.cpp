@@ -1,6 +1,7 @@
 #include "ingest/record_reader.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -20,10 +21,25 @@ constexpr size_t kFillBytes = size_t{1} << 20;
 record_reader::record_reader(in_file& file, size_t record_bytes)
     : file_(file), record_bytes_(record_bytes == 0 ? 1 : record_bytes) {
   capacity_ = record_bytes_ >= kFillBytes ? 1 : kFillBytes / record_bytes_;
+  // A buffer never holds more records than the file: a record size far
+  // beyond the file's length allocates nothing (the file has no record).
+  if (file.size() >= 0) {
+    const auto records = static_cast<uint64_t>(file.size()) / record_bytes_;
+    if (records < capacity_) capacity_ = static_cast<size_t>(records);
+    if (capacity_ == 0) {
+      at_end_ = true;
+      tail_bytes_ = static_cast<size_t>(file.size());
+      return;
+    }
+  }
   allocate(buffers_[0]);
 }
 
 void record_reader::allocate(std::unique_ptr<unsigned char[]>& buffer) const {
+  // Too large to count in bytes is too large to have.
+  if (capacity_ > SIZE_MAX / record_bytes_) {
+    throw fatal_error(kExitAlloc, std::strerror(ENOMEM), "Allocation would exceed memory limit");
+  }
   buffer.reset(new (std::nothrow) unsigned char[capacity_ * record_bytes_]);
   if (!buffer) throw fatal_error(kExitAlloc, std::strerror(ENOMEM), "Allocation would exceed memory limit");
 }
@@ -70,6 +86,7 @@ const unsigned char* record_reader::next() {
     // trailing partial record is dropped with it.
     if (got < want) {
       at_end_ = true;
+      tail_bytes_ = got % record_bytes_;
     } else {
       if (!buffers_[1 - current_]) allocate(buffers_[1 - current_]);
       start_read(buffers_[1 - current_].get());

@@ -31,6 +31,9 @@ class record_reader {
   // Waits for a read in flight and drops its result, so that the file can
   // be closed; next() returns nullptr afterwards.
   void stop();
+  // The bytes of a record cut short at the end of the file (dropped), once
+  // next() has returned nullptr at the end.
+  size_t tail_bytes() const { return tail_bytes_; }
 
  private:
   void allocate(std::unique_ptr<unsigned char[]>& buffer) const;
@@ -47,6 +50,7 @@ class record_reader {
   size_t filled_ = 0;            // complete records in the current buffer
   size_t taken_ = 0;             // of them already returned
   bool at_end_ = false;
+  size_t tail_bytes_ = 0;
 };
 
 }  // namespace icecomp

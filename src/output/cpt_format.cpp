@@ -106,7 +106,8 @@ void append_label(std::string& out, float label) {
 }
 
 int missing_value(missing_code nodata, int kind) {
-  if (kind == kind_mea || kind == kind_num) return nodata.empty_mean();
+  if (kind == kind_num) return kCountFileMissing;
+  if (kind == kind_mea) return nodata.empty_mean();
   return nodata.low_byte();
 }
 

@@ -32,10 +32,12 @@ char* put_values(char* out, const cell_stat* cells, int n, int kind);
 void append_label(std::string& out, float label);
 
 // The missing value that the header of a file of `kind` declares: the value
-// an empty cell holds after the finalisation, `nodata` itself in the mean and
-// count files, its low 8 bits read as signed in the 8-bit max, min and source
-// files. The count file's empty cells hold the count 0, which stays a value;
-// it declares `nodata` as the mean file does.
+// an empty cell holds after the finalisation, `nodata` itself in the mean
+// file, its low 8 bits read as signed in the 8-bit max, min and source
+// files. The count file's empty cells hold the count 0, which stays a value:
+// it declares -999, which no count takes (declaring `nodata` would make a
+// real count of that value read as missing).
+inline constexpr int kCountFileMissing = -999;
 int missing_value(missing_code nodata, int kind);
 
 }  // namespace icecomp::cpt

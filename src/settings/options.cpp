@@ -18,20 +18,35 @@ namespace {
 // Every command-line argument is taken as a text of this many characters.
 constexpr size_t kArgumentChars = 250;
 
-enum class option_id { ctl_list, prefix, period, run_log, tsv, varsk, nodata };
+enum class option_id {
+  ctl_list,
+  prefix,
+  period,
+  run_log,
+  tsv,
+  varsk,
+  nodata,
+  netcdf,
+  netcdf_deflate,
+  min_obs,
+  series,
+  quiet
+};
 
 // One option: how the scan knows it and how the usage text shows it.
 struct option_spec {
-  std::string_view text;  // compared over its whole length, as a prefix
+  std::string_view text;  // a short option is matched as a prefix, a long one whole
   option_id id;
-  std::string_view value;      // the value's placeholder in the usage
+  std::string_view value;      // the value's placeholder in the usage; none for a switch
   std::string_view help;       // what it does
   std::string_view fallback;   // its default, in the usage
   std::string_view more = {};  // a second usage line, if any
+
+  bool is_long() const { return text.substr(0, 2) == "--"; }
 };
 
-// Tried in this order; the first whose text begins the argument decides.
-constexpr std::array<option_spec, 7> kOptions = {{
+// Tried in this order; the first that matches decides.
+constexpr std::array<option_spec, 12> kOptions = {{
     {"-i", option_id::ctl_list, "FILE", "control list of regional grid files", "(default ctl_ct.txt)"},
     {"-o", option_id::prefix, "PREFIX", "prefix of every output file name", "(default ct_blended)"},
     {"-y", option_id::period, "M1,Y1,M2,Y2", "composite period, month/year to month/year",
@@ -40,11 +55,16 @@ constexpr std::array<option_spec, 7> kOptions = {{
     {"-tsv", option_id::tsv, "1|2", "also write the five CPT text composites", "(default 0: none)"},
     {"-varsk", option_id::varsk, "1", "take archive cells of raw source byte 40", "(default 0: excluded)"},
     {"-9", option_id::nodata, "N", "missing-value code, -32768..32767", "(default 122)"},
+    {"--netcdf", option_id::netcdf, "FILE", "also write a NetCDF-4 (CF) file", "(default none)"},
+    {"--netcdf-deflate", option_id::netcdf_deflate, "N", "its deflate level, 0..9", "(default 1)"},
+    {"--series", option_id::series, "FILE", "also write the extent and area series (CSV)", "(default none)"},
+    {"--min-obs", option_id::min_obs, "N", "fewest observations of a cell in those two", "(default 1)"},
+    {"--quiet", option_id::quiet, "", "no progress display", ""},
 }};
 
 const option_spec* match_option(std::string_view arg) {
   for (const option_spec& o : kOptions) {
-    if (arg.substr(0, o.text.size()) == o.text) return &o;
+    if (o.is_long() ? arg == o.text : arg.substr(0, o.text.size()) == o.text) return &o;
   }
   return nullptr;
 }
@@ -62,14 +82,24 @@ void read_one(std::string_view value, T& target, const std::string& where) {
   read_free_format(value, t, where);
 }
 
-void take_value(run_settings& s, const option_spec& o, std::string_view value) {
+// A name of at most 250 characters; a longer one is cut, with a warning.
+std::string take_name(const option_spec& o, std::string_view value, std::vector<std::string>& warnings) {
+  if (value.size() > kArgumentChars) {
+    warnings.push_back("the value of " + std::string(o.text) + " is longer than 250 characters; cut to 250");
+  }
+  return text250(value.substr(0, kArgumentChars));
+}
+
+void take_value(run_settings& s, const option_spec& o, std::string_view whole,
+                std::vector<std::string>& warnings) {
+  const std::string_view value = whole.substr(0, kArgumentChars);
   const std::string where = "option " + std::string(o.text) + ", value '" + printable(value) + "'";
   switch (o.id) {
     case option_id::ctl_list:
-      s.control_list = text250(value);
+      s.control_list = take_name(o, whole, warnings);
       return;
     case option_id::prefix:
-      s.output_prefix = text250(value);
+      s.output_prefix = take_name(o, whole, warnings);
       return;
     case option_id::period: {
       composite_period& p = s.period;
@@ -86,29 +116,102 @@ void take_value(run_settings& s, const option_spec& o, std::string_view value) {
       return read_one(value, s.varsk_switch, where);
     case option_id::nodata:
       return read_one(value, s.nodata_value, where);
+    case option_id::netcdf:
+      s.netcdf_file = take_name(o, whole, warnings);
+      return;
+    case option_id::series:
+      s.series_file = take_name(o, whole, warnings);
+      return;
+    case option_id::netcdf_deflate:
+      read_one(value, s.netcdf_deflate, where);
+      if (s.netcdf_deflate < 0 || s.netcdf_deflate > 9) fail(where, "The deflate level must lie within 0..9");
+      return;
+    case option_id::min_obs:
+      read_one(value, s.min_obs, where);
+      if (s.min_obs < 1) fail(where, "The fewest observations must be an integer of at least 1");
+      return;
+    case option_id::quiet:
+      return;
   }
 }
 
 // "  -i FILE        control list ...        (default ...)": the option and
-// its value in 15 columns, the help in 43.
+// its value in 15 columns (long options in 20), the help in 43.
 void append_usage_line(std::string& out, const option_spec& o) {
-  std::string head = std::string(o.text) + " " + std::string(o.value);
+  const size_t head_width = o.is_long() ? 20 : 15;
+  std::string head(o.text);
+  if (!o.value.empty()) head += " " + std::string(o.value);
   std::string help(o.help);
-  out += "  " + head + std::string(head.size() < 15 ? 15 - head.size() : 1, ' ');
-  out += help + std::string(help.size() < 43 ? 43 - help.size() : 1, ' ');
-  out += std::string(o.fallback) + "\n";
-  if (!o.more.empty()) out += std::string(17, ' ') + std::string(o.more) + "\n";
+  out += "  " + head + std::string(head.size() < head_width ? head_width - head.size() : 1, ' ');
+  if (o.fallback.empty()) {
+    out += help + "\n";
+  } else {
+    const size_t help_width = o.is_long() ? 38 : 43;
+    out += help + std::string(help.size() < help_width ? help_width - help.size() : 1, ' ');
+    out += std::string(o.fallback) + "\n";
+  }
+  if (!o.more.empty()) out += std::string(2 + head_width, ' ') + std::string(o.more) + "\n";
+}
+
+// Values that the scan took but that do not do what they seem to.
+void check_values(const run_settings& s, std::vector<std::string>& warnings) {
+  // A switch is off at 0 and on at 1 (or 2); any other value does nothing.
+  auto switch_warning = [&](const char* option, int32_t value, int32_t highest, const char* takes) {
+    if (value < 0 || value > highest) {
+      warnings.push_back(std::string(option) + " " + std::to_string(value) + " switches nothing (" + option +
+                         " takes " + takes + ")");
+    }
+  };
+  switch_warning("-p", s.run_log_switch, 1, "1");
+  switch_warning("-tsv", s.cpt_switch, 2, "1 or 2");
+  switch_warning("-varsk", s.varsk_switch, 1, "1");
+  for (int32_t mm : {s.period.mm_start, s.period.mm_end}) {
+    if (mm < 1 || mm > 12) {
+      warnings.push_back("the month " + std::to_string(mm) +
+                         " of -y lies outside 1..12; the period holds months "
+                         "1..12 only");
+    }
+  }
+  const int v = s.nodata_value;
+  const int low = s.nodata().low_byte();
+  if (v >= 0 && v <= 110) {
+    warnings.push_back("-9 " + std::to_string(v) +
+                       " lies within 0..110: raw bytes of that value count as no "
+                       "observation");
+  } else if (low >= 0 && low <= 110) {
+    warnings.push_back("-9 " + std::to_string(v) + " is stored as " + std::to_string(low) +
+                       " in the byte fields: empty max, min and source cells look like data");
+  }
+  if ((v < -999 || v > 9999) && s.cpt() != cpt_variant::none) {
+    warnings.push_back("-9 " + std::to_string(v) +
+                       " lies outside -999..9999: empty mean cells show as ***** in "
+                       "the CPT files");
+  }
 }
 
 }  // namespace
 
-info_request scan_options(run_settings& s, std::span<const std::string_view> args) {
+info_request scan_options(run_settings& s, std::span<const std::string_view> args,
+                          std::vector<std::string>* warnings_out) {
+  std::vector<std::string> dropped;
+  std::vector<std::string>& warnings = warnings_out != nullptr ? *warnings_out : dropped;
   for (size_t i = 0; i < args.size(); ++i) {
     if (info_request r = info_request_of(args[i]); r != info_request::none) return r;
     const option_spec* o = match_option(args[i].substr(0, kArgumentChars));
-    if (o == nullptr) continue;
-    if (++i == args.size()) break;  // no value left: the option changes nothing
-    take_value(s, *o, args[i].substr(0, kArgumentChars));
+    if (o == nullptr) {
+      warnings.push_back("the argument '" + printable(args[i].substr(0, kArgumentChars)) +
+                         "' is no option; skipped");
+      continue;
+    }
+    if (o->id == option_id::quiet) {
+      s.quiet = true;
+      continue;
+    }
+    if (++i == args.size()) {  // no value left: the option changes nothing
+      warnings.push_back("the option " + std::string(o->text) + " has no value; ignored");
+      break;
+    }
+    take_value(s, *o, args[i], warnings);
   }
   return info_request::none;
 }
@@ -122,8 +225,10 @@ void check_period(const composite_period& p) {
 
 scanned_options read_options(std::span<const std::string_view> args) {
   scanned_options result;
-  result.request = scan_options(result.settings, args);
-  if (result.request == info_request::none) check_period(result.settings.period);
+  result.request = scan_options(result.settings, args, &result.warnings);
+  if (result.request != info_request::none) return result;
+  check_period(result.settings.period);
+  check_values(result.settings, result.warnings);
   return result;
 }
 
@@ -134,14 +239,21 @@ std::string usage_text() {
       "cells of 0.25 degrees) from regional ice-chart grids and the blended archive.\n"
       "\n"
       "Options (each takes the next argument as its value; the last one given wins):\n";
-  for (const option_spec& o : kOptions) append_usage_line(text, o);
+  for (const option_spec& o : kOptions) {
+    if (!o.is_long()) append_usage_line(text, o);
+  }
+  text += "  -h, --help     show this text;  --version  show the version\n";
+  for (const option_spec& o : kOptions) {
+    if (o.is_long()) append_usage_line(text, o);
+  }
   text +=
-      "  -h, --help     show this text;  --version  show the version\n"
       "\n"
       "Inputs: the control list; the regional grid files it names; mosaic_blended.dat\n"
       "and mosaic_blended.src in the working directory.\n"
       "Outputs: PREFIX_mea.dat, _num.dat, _max.dat, _min.dat, _src.dat (byte grids);\n"
       "with -tsv the same names ending .tsv (CPT version 10 text); with -p 1 params.txt.\n"
+      "Every output is written under a temporary name and renamed when the run is\n"
+      "complete: a failed or interrupted run changes no output file.\n"
       "Exit status: 0 complete run, 1 allocation failure, 2 any other error.\n";
   return text;
 }

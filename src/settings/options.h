@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "settings/run_settings.h"
 
@@ -17,19 +18,26 @@ enum class info_request { none, help, version };
 struct scanned_options {
   info_request request = info_request::none;
   run_settings settings;
+  // What the scan skipped or took with doubt, one line each, without the
+  // "icecomp: warning: " that the run puts before them.
+  std::vector<std::string> warnings;
 };
 
 // The defaults, then `args` (the arguments after the program name) scanned
-// left to right, then the period check. Options are matched by prefix in
-// table order (-i, -o, -y, -p, -tsv, -varsk, -9), so "-input" is "-i" and
-// "-tsv2" is "-tsv"; each consumes the next argument as its value whatever
-// it holds (only its first 250 characters); an option that is the last
-// argument changes nothing; every other argument is skipped. A non-empty
-// period must lie within 1901..2020. Opens no file.
+// left to right, then the checks. The long options (--netcdf,
+// --netcdf-deflate, --min-obs, --series, --quiet) are matched whole; the
+// others by prefix in table order (-i, -o, -y, -p, -tsv, -varsk, -9), so
+// "-input" is "-i" and "-tsv2" is "-tsv". An option with a value consumes
+// the next argument as its value whatever it holds (only its first 250
+// characters); an option that is the last argument changes nothing; every
+// other argument is skipped. A non-empty period must lie within
+// 1901..2020, --min-obs must be at least 1 and --netcdf-deflate within
+// 0..9. Opens no file.
 scanned_options read_options(std::span<const std::string_view> args);
 
 // The scan alone, on top of `settings`.
-info_request scan_options(run_settings& settings, std::span<const std::string_view> args);
+info_request scan_options(run_settings& settings, std::span<const std::string_view> args,
+                          std::vector<std::string>* warnings = nullptr);
 // Ends the run when a non-empty period has a year outside 1901..2020, the
 // years the counters keep.
 void check_period(const composite_period& period);

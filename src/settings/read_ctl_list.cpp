@@ -80,6 +80,8 @@ bool is_comment_line(std::string_view line) { return !line.empty() && line[0] ==
 // row0 has no upper limit.
 void check_entry(const ctl_entry& e, const std::string& where) {
   if (e.fname.empty()) fail(where, "Entry without a file name");
+  // The system would take the name only up to the NUL: another file.
+  if (e.fname.find('\0') != std::string::npos) fail(where, "File name holds a NUL byte");
   if (e.src_code < 0) field_below(where, "src_code", e.src_code, 0);
   if (e.col0 < 0 || e.col0 > kCols - 1) field_outside(where, "col0", e.col0, 0, kCols - 1);
   if (e.ncol < 1 || e.ncol > kCols) field_outside(where, "ncol", e.ncol, 1, kCols);

@@ -33,6 +33,18 @@ struct run_settings {
   int32_t cpt_switch = 0;      // 1 or 2: write the CPT files, by writer 1 or 2
   int32_t varsk_switch = 0;    // 1: take the archive's Varsk cells (raw byte 40)
 
+  // --netcdf: the NetCDF-4 file to write ("" for none), its deflate level
+  // (--netcdf-deflate, 0..9).
+  std::string netcdf_file;
+  int32_t netcdf_deflate = 1;
+  // --series: the CSV of the monthly extent and area ("" for none).
+  std::string series_file;
+  // --min-obs: a cell-month with fewer observations is empty in the NetCDF
+  // file and the series (the byte grids and CPT files take one).
+  int32_t min_obs = 1;
+  // --quiet: no progress display.
+  bool quiet = false;
+
   // The control entries, in list order (filled from the control list).
   std::vector<ctl_entry> entries;
 

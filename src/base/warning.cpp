@@ -1,0 +1,15 @@
+#include "base/warning.h"
+
+#include <cstdio>
+#include <string>
+
+namespace icecomp {
+
+void warn(console& con, std::string_view text) {
+  con.flush();
+  const std::string line = "icecomp: warning: " + std::string(text) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace icecomp
