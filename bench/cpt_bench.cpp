@@ -15,9 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "base/composite_store.h"
+#include "base/console.h"
+#include "base/files.h"
+#include "base/month_period.h"
+#include "base/worker_pool.h"
 #include "output/write_grd.h"
 #include "output/write_tsv.h"
-#include "base/data_def.h"
 
 namespace {
 
@@ -42,52 +46,64 @@ bench_folder& folder() {
 }
 
 // A finished store for January..April 1980 with concentrations, empty cells
-// and counts as a real composite has them. The console goes to /dev/null.
-std::unique_ptr<icecomp::data_def> make_state() {
-  auto s = std::make_unique<icecomp::data_def>(::open("/dev/null", O_WRONLY | O_CLOEXEC));
-  s->mm_start = 1;
-  s->yy_start = 1980;
-  s->mm_end = kMonthsWritten;
-  s->yy_end = 1980;
-  s->nodata = 122;
-  s->src = icecomp::kSourceCodes;
-  s->pt.allocate(1980, 1980);
-  s->pt.initialise(s->nodata, s->workers);
-  std::mt19937 random(42);
-  std::uniform_int_distribution<int> value(0, 101), count(0, 40);
-  for (int mm = 1; mm <= kMonthsWritten; ++mm) {
-    icecomp::cell_stat* slice = s->pt.slice(mm, 1980);
-    for (int k = 0; k < icecomp::kCells; ++k) {
-      const int n = count(random);
-      if (n == 0 || k % 7 == 0) continue;  // about a fifth of the cells stay empty
-      const int v = value(random);
-      slice[k] = icecomp::cell_stat{int16_t(v * n), int16_t(n), int8_t(v), int8_t(v), 40, 0};
-    }
-  }
-  s->pt.finalise(s->nodata, s->workers);
-  return s;
-}
+// and counts as a real composite has them, its months, the pool and a
+// console that goes to /dev/null.
+struct cpt_pieces {
+  icecomp::missing_code nodata{122};
+  icecomp::composite_store store;
+  std::vector<icecomp::period_month> months = icecomp::months_of_period({1, 1980, kMonthsWritten, 1980});
+  icecomp::worker_pool pool;
+  icecomp::console con{::open("/dev/null", O_WRONLY | O_CLOEXEC)};
 
-icecomp::data_def& state() {
-  static std::unique_ptr<icecomp::data_def> s = make_state();
+  cpt_pieces() {
+    store.allocate(1980, 1980);
+    store.initialise(nodata, pool);
+    std::mt19937 random(42);
+    std::uniform_int_distribution<int> value(0, 101), count(0, 40);
+    for (int mm = 1; mm <= kMonthsWritten; ++mm) {
+      icecomp::cell_stat* slice = store.slice(mm, 1980);
+      for (int k = 0; k < icecomp::kCells; ++k) {
+        const int n = count(random);
+        if (n == 0 || k % 7 == 0) continue;  // about a fifth of the cells stay empty
+        const int v = value(random);
+        slice[k] = icecomp::cell_stat{int16_t(v * n), int16_t(n), int8_t(v), int8_t(v), 40, 0};
+      }
+    }
+    store.finalise(nodata, pool);
+  }
+
+  // One whole CPT file by `Writer`, opened and closed as the run does.
+  template <void (*Writer)(icecomp::out_file&, const icecomp::cpt_job&, icecomp::worker_pool&,
+                           icecomp::console&)>
+  void write(const std::string& name) {
+    icecomp::out_file file;
+    file.open(name, "CPT text composite file");
+    Writer(file, icecomp::cpt_job{store, months, nodata, icecomp::kind_mea}, pool, con);
+    file.close();
+  }
+};
+
+cpt_pieces& state() {
+  static std::unique_ptr<cpt_pieces> s = std::make_unique<cpt_pieces>();
   return *s;
 }
 
 size_t file_size(const std::string& name) { return std::filesystem::file_size(name); }
 
-template <void (*Writer)(icecomp::data_def&, const std::string&, int)>
+template <void (*Writer)(icecomp::out_file&, const icecomp::cpt_job&, icecomp::worker_pool&,
+                         icecomp::console&)>
 void BM_CptWriter(benchmark::State& bench) {
-  icecomp::data_def& s = state();
+  cpt_pieces& s = state();
   const std::string name = (folder().path / "bench_mea.tsv").string();
-  for (auto _ : bench) Writer(s, name, icecomp::kind_mea);
+  for (auto _ : bench) s.write<Writer>(name);
   bench.SetBytesProcessed(int64_t(bench.iterations()) * int64_t(file_size(name)));
 }
 
 // The same number of bytes as one CPT file, in writes of about a month block.
 void BM_PlainWrite(benchmark::State& bench) {
-  icecomp::data_def& s = state();
+  cpt_pieces& s = state();
   const std::string reference = (folder().path / "reference_mea.tsv").string();
-  icecomp::write_tsv2(s, reference, icecomp::kind_mea);
+  s.write<icecomp::write_tsv2>(reference);
   const size_t total = file_size(reference);
   const size_t chunk = total / kMonthsWritten;
   std::vector<char> bytes(chunk, 'x');

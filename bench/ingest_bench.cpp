@@ -13,11 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "ingest/read_bld.h"
-#include "ingest/read_grd.h"
-#include "base/data_def.h"
+#include "base/composite_store.h"
+#include "base/console.h"
 #include "base/files.h"
 #include "base/grid.h"
+#include "base/month_period.h"
+#include "base/source_counts.h"
+#include "base/worker_pool.h"
+#include "ingest/read_bld.h"
+#include "ingest/read_grd.h"
 
 namespace {
 
@@ -86,20 +90,21 @@ const bench_files& files() {
   return f;
 }
 
-// A run state for one year whose console goes nowhere.
-std::unique_ptr<data_def> make_state() {
-  static const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  auto s = std::make_unique<data_def>(null_fd);
-  s->yy_start = s->yy_end = kYear;
-  s->mm_start = 1;
-  s->mm_end = 12;
-  s->nodata = 122;
-  s->src = kSourceCodes;
-  s->pt.allocate(kYear, kYear);
-  s->pt.initialise(s->nodata, s->workers);
-  s->src_counter.zero();
-  return s;
-}
+// What the readers fold into, for one year, with a console that goes
+// nowhere.
+struct ingest_pieces {
+  composite_period period{1, kYear, 12, kYear};
+  missing_code nodata{122};
+  composite_store store;
+  std::unique_ptr<source_counts> counts = std::make_unique<source_counts>();
+  worker_pool pool;
+  console con{::open("/dev/null", O_WRONLY | O_CLOEXEC)};
+
+  ingest_pieces() {
+    store.allocate(kYear, kYear);
+    store.initialise(nodata, pool);
+  }
+};
 
 void report(benchmark::State& state, size_t bytes, int records) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
@@ -117,7 +122,7 @@ void plain_read(const std::string& name, std::vector<char>& buffer) {
 
 void BM_RegionalFullWidth(benchmark::State& state) {
   const bench_files& f = files();
-  auto s = make_state();
+  auto s = std::make_unique<ingest_pieces>();
   ctl_entry e;
   e.src_code = 40;
   e.ncol = kCols;
@@ -126,10 +131,10 @@ void BM_RegionalFullWidth(benchmark::State& state) {
   e.yy_last = 2020;
   e.fname = f.regional;
   for (auto _ : state) {
-    read_grd(*s, e);
+    read_grd(e, s->period, s->nodata, s->store, *s->counts, s->con);
     // A fresh store each time, so that counts never reach their limit.
     state.PauseTiming();
-    s->pt.initialise(s->nodata, s->workers);
+    s->store.initialise(s->nodata, s->pool);
     state.ResumeTiming();
   }
   report(state, f.regional_bytes, kRegionalRecords);
@@ -146,13 +151,12 @@ BENCHMARK(BM_RegionalPlainRead)->Unit(benchmark::kMillisecond);
 
 void BM_Archive(benchmark::State& state) {
   const bench_files& f = files();
-  auto s = make_state();
-  s->yy_start = s->yy_end = kYear;
+  auto s = std::make_unique<ingest_pieces>();
   for (auto _ : state) {
-    read_bld(*s, f.archive_dat, f.archive_src);
+    read_bld(f.archive_dat, f.archive_src, s->period, {s->nodata, false}, s->store, *s->counts, s->con);
     // Empty cells again, so that every iteration fills the grid.
     state.PauseTiming();
-    s->pt.initialise(s->nodata, s->workers);
+    s->store.initialise(s->nodata, s->pool);
     state.ResumeTiming();
   }
   report(state, f.archive_bytes, kArchiveRecords);

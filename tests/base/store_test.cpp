@@ -24,8 +24,8 @@ TEST(CompositeStore, SizesFollowThePeriod) {
   EXPECT_EQ(none.years(), 0);
   EXPECT_EQ(none.element_count(), 0);
   worker_pool pool(4);
-  none.initialise(122, pool);
-  none.finalise(122, pool);
+  none.initialise(missing_code(122), pool);
+  none.finalise(missing_code(122), pool);
 }
 
 TEST(CompositeStore, SecondAllocationEndsTheRun) {
@@ -56,7 +56,7 @@ TEST(CompositeStore, InitialisationMarksEveryCellEmpty) {
     s.allocate(1960, 1961);
     std::memset(s.data(), 0x5a, size_t(s.element_count()) * sizeof(cell_stat));
     worker_pool pool(threads);
-    s.initialise(200, pool);
+    s.initialise(missing_code(200), pool);
     int64_t wrong = 0;
     for (int64_t k = 0; k < s.element_count(); ++k) {
       const cell_stat& c = s.data()[k];
@@ -90,11 +90,11 @@ TEST(CompositeStore, FinalisationFormsTruncatedMeansAndMarksEmptyCells) {
   for (const finalise_case& c : cases) {
     composite_store s;
     s.allocate(1990, 1991);
-    s.initialise(c.nodata, pool);
+    s.initialise(missing_code(c.nodata), pool);
     // The first and the last slice of the store, handled by any thread.
     s.at(5, 7, 1, 1990) = c.before;
     s.at(1440, 180, 12, 1991) = c.before;
-    s.finalise(c.nodata, pool);
+    s.finalise(missing_code(c.nodata), pool);
     for (const cell_stat* got : {&s.at(5, 7, 1, 1990), &s.at(1440, 180, 12, 1991)}) {
       EXPECT_EQ(got->mea, c.after.mea) << "nodata " << c.nodata << " sum " << c.before.mea;
       EXPECT_EQ(got->num, c.after.num);

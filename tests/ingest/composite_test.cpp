@@ -5,10 +5,10 @@
 
 #include <vector>
 
+#include "base/grid.h"
 #include "ingest/read_bld.h"
 #include "ingest/read_grd.h"
 #include "ingest_fixture.h"
-#include "base/grid.h"
 #include "support/test_support.h"
 
 namespace icecomp {
@@ -45,15 +45,16 @@ TEST(Composite, TwoOverlappingFilesAndTheArchive) {
   write_file(dir.file("mosaic_blended.src"), src);
 
   auto s = make_state(1950, 1950);
-  read_grd(*s, make_entry(a, 40, 1438, 0, 4, 2));
-  read_grd(*s, make_entry(b, 50, 0, 0, 3, 1));
-  read_bld(*s, dir.file("mosaic_blended.dat"), dir.file("mosaic_blended.src"));
+  s->grd(make_entry(a, 40, 1438, 0, 4, 2));
+  s->grd(make_entry(b, 50, 0, 0, 3, 1));
+  s->bld(dir.file("mosaic_blended.dat"), dir.file("mosaic_blended.src"));
 
-  EXPECT_EQ(s->src_counter.at(40, 1950), 6);
-  EXPECT_EQ(s->src_counter.at(50, 1950), 6);
-  EXPECT_EQ(s->src_counter.at(60, 1950), kCells - 7 - 1);
+  EXPECT_EQ(s->counts->at(40, 1950), 6);
+  EXPECT_EQ(s->counts->at(50, 1950), 6);
+  EXPECT_EQ(s->counts->at(60, 1950), kCells - 7 - 1);
 
-  s->pt.finalise(s->nodata, s->workers);
+  worker_pool pool(4);
+  s->store->finalise(s->nodata, pool);
   const std::vector<expected_cell> cells = {
       {1439, 1, 80, 1, 80, 80, 40},     {1440, 1, 85, 1, 85, 85, 40},
       {1, 1, 90, 3, 85, 101, 5},         // 101 + 85 + 85 = 271, mean 90
@@ -84,7 +85,7 @@ TEST(Composite, TwoOverlappingFilesAndTheArchive) {
   const std::string mean_file = dir.file("ct_blended_mea.dat");
   write_file(mean_file, make_record("15.03.1950", kCols, kRows, means));
   auto back = make_state(1950, 1950);
-  read_grd(*back, make_entry(mean_file, 10, 0, 0, kCols, kRows));
+  back->grd(make_entry(mean_file, 10, 0, 0, kCols, kRows));
   for (int j = 1; j <= kRows; ++j) {
     for (int i = 1; i <= kCols; ++i) {
       const cell_stat& was = cell(*s, i, j, 3, 1950);
@@ -95,7 +96,7 @@ TEST(Composite, TwoOverlappingFilesAndTheArchive) {
       }
     }
   }
-  EXPECT_EQ(back->src_counter.at(10, 1950), kCells - 1);
+  EXPECT_EQ(back->counts->at(10, 1950), kCells - 1);
 }
 
 }  // namespace

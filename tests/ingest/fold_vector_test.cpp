@@ -37,7 +37,7 @@ void fold_one(cell_stat& c, int16_t v, int8_t code, int8_t mixed, int32_t& accep
 // a few codes.
 cell_stat random_cell(std::mt19937& rng, int16_t nodata) {
   std::uniform_int_distribution<int> pick(0, 9);
-  if (pick(rng) < 3) return empty_cell(nodata);
+  if (pick(rng) < 3) return empty_cell(missing_code(nodata));
   const int8_t codes[] = {5, 10, 40, 70};
   const int num = 1 + pick(rng) * 3;
   const int lo = std::uniform_int_distribution<int>(0, 101)(rng);
@@ -57,7 +57,7 @@ TEST(FoldVector, FoldsLikeTheRuleForEveryNodata) {
   const int16_t nodatas[] = {122, 0, 1, 50, 100, 101, 105, 110, -1, -999, 32767};
   for (const vector_width width : widths_here()) {
     for (const int16_t nodata : nodatas) {
-      const screening_lookup values = screening_table(nodata);
+      const screening_lookup values = screening_table(missing_code(nodata));
       for (const int8_t code : {int8_t{40}, int8_t{5}}) {
         const vector_fold fold = make_vector_fold(values, code, 5, width);
         ASSERT_EQ(fold.width, width) << "nodata " << nodata;
@@ -85,9 +85,9 @@ TEST(FoldVector, FoldsLikeTheRuleForEveryNodata) {
 
 TEST(FoldVector, EveryRawByteIntoEveryKindOfCell) {
   for (const vector_width width : widths_here()) {
-    const screening_lookup values = screening_table(122);
+    const screening_lookup values = screening_table(missing_code(122));
     const vector_fold fold = make_vector_fold(values, 40, 5, width);
-    const cell_stat kinds[] = {empty_cell(122),
+    const cell_stat kinds[] = {empty_cell(missing_code(122)),
                                {300, 3, 90, 100, 40, 0},
                                {300, 3, 90, 100, 10, 0},
                                {300, 3, 90, 100, 5, 0},
@@ -116,7 +116,7 @@ TEST(FoldVector, DeclinesCellsNearTheLimitAndChangesNothing) {
   const near_case cases[] = {
       {32666, 100, false}, {32667, 100, true}, {100, 32766, false}, {100, 32767, true}, {32767, 32767, true}};
   for (const vector_width width : widths_here()) {
-    const vector_fold fold = make_vector_fold(screening_table(122), 40, 5, width);
+    const vector_fold fold = make_vector_fold(screening_table(missing_code(122)), 40, 5, width);
     for (const near_case& c : cases) {
       std::vector<cell_stat> cells(64, cell_stat{100, 1, 100, 100, 40, 0});
       cells[37] = cell_stat{c.mea, c.num, 100, 100, 40, 0};
@@ -137,15 +137,15 @@ TEST(FoldVector, DeclinesCellsNearTheLimitAndChangesNothing) {
 }
 
 TEST(FoldVector, DeclinesAScreeningOffThePlainRule) {
-  screening_lookup values = screening_table(122);
+  screening_lookup values = screening_table(missing_code(122));
   values[120] = 60;  // a raw byte that is no observation by the rule
   EXPECT_EQ(make_vector_fold(values, 40, 5, vector_width::avx2).width, vector_width::none);
-  values = screening_table(122);
+  values = screening_table(missing_code(122));
   values[50] = kNoObservation;
   values[60] = kNoObservation;  // two values lost
   EXPECT_EQ(make_vector_fold(values, 40, 5, vector_width::avx2).width, vector_width::none);
-  const vector_fold none = make_vector_fold(screening_table(122), 40, 5, vector_width::none);
-  std::vector<cell_stat> cells(16, empty_cell(122));
+  const vector_fold none = make_vector_fold(screening_table(missing_code(122)), 40, 5, vector_width::none);
+  std::vector<cell_stat> cells(16, empty_cell(missing_code(122)));
   const std::vector<unsigned char> bytes(16, 50);
   int32_t accepted = 0;
   EXPECT_EQ(fold_vector(none, bytes.data(), cells.data(), 16, accepted), 0);

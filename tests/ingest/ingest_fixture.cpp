@@ -1,12 +1,27 @@
 #include "ingest_fixture.h"
 
 #include "base/grid.h"
+#include "ingest/read_bld.h"
+#include "ingest/read_grd.h"
 #include "support/test_support.h"
 
 namespace icecomp::testing {
 
-std::unique_ptr<data_def> make_state(int32_t yy_start, int32_t yy_end, int16_t nodata) {
-  return make_test_state(1, yy_start, 12, yy_end, nodata);
+int32_t ingest_pieces::grd(const ctl_entry& entry) {
+  return read_grd(entry, period, nodata, *store, *counts, con).taken;
+}
+
+void ingest_pieces::bld(const std::string& dat_name, const std::string& src_name) {
+  read_bld(dat_name, src_name, period, {nodata, take_varsk}, *store, *counts, con);
+}
+
+std::unique_ptr<ingest_pieces> make_state(int32_t yy_start, int32_t yy_end, int16_t nodata) {
+  auto s = std::make_unique<ingest_pieces>();
+  s->period = whole_years(yy_start, yy_end);
+  s->nodata = missing_code(nodata);
+  s->store = make_store(s->period, s->nodata);
+  s->counts = make_counts();
+  return s;
 }
 
 ctl_entry make_entry(const std::string& fname, int8_t code, int32_t col0, int32_t row0, int32_t ncol,

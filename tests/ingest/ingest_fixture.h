@@ -1,18 +1,36 @@
-// Run states and input files for the ingestion tests.
+// The pieces the readers fold into, and input files for the ingestion tests.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "base/data_def.h"
+#include "base/composite_store.h"
+#include "base/console.h"
+#include "base/ctl_entry.h"
+#include "base/missing_code.h"
+#include "base/month_period.h"
+#include "base/source_counts.h"
 
 namespace icecomp::testing {
 
-// A run state for the years yy_start..yy_end with the standard source code
-// table, the store allocated and initialised, the counters zeroed and the
-// console captured.
-std::unique_ptr<data_def> make_state(int32_t yy_start, int32_t yy_end, int16_t nodata = 122);
+// What read_grd and read_bld are handed in a run: the period, the missing
+// code, the store (every cell empty), zeroed counts and a captured console.
+struct ingest_pieces {
+  composite_period period;
+  missing_code nodata;
+  bool take_varsk = false;
+  std::unique_ptr<composite_store> store;
+  std::unique_ptr<source_counts> counts;
+  console con{-1};
+
+  // The readers on these pieces; grd returns the file's grid count.
+  int32_t grd(const ctl_entry& entry);
+  void bld(const std::string& dat_name, const std::string& src_name);
+};
+
+// The pieces for the whole years yy_start..yy_end.
+std::unique_ptr<ingest_pieces> make_state(int32_t yy_start, int32_t yy_end, int16_t nodata = 122);
 
 // A control entry that takes every year.
 ctl_entry make_entry(const std::string& fname, int8_t code, int32_t col0, int32_t row0, int32_t ncol,
@@ -31,8 +49,8 @@ std::string archive_record(const std::string& date, char fill);
 void set_archive_cell(std::string& record, int i, int j, int8_t value);
 
 // The cell of column i, row j (1-based) of a month slice.
-inline const cell_stat& cell(const data_def& s, int i, int j, int mm, int32_t yy) {
-  return s.pt.at(i, j, mm, yy);
+inline const cell_stat& cell(const ingest_pieces& s, int i, int j, int mm, int32_t yy) {
+  return s.store->at(i, j, mm, yy);
 }
 
 }  // namespace icecomp::testing

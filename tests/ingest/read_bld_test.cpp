@@ -8,9 +8,9 @@
 #include <map>
 #include <vector>
 
+#include "base/grid.h"
 #include "ingest/read_grd.h"
 #include "ingest_fixture.h"
-#include "base/grid.h"
 #include "support/test_support.h"
 
 namespace icecomp {
@@ -29,7 +29,7 @@ using testing::write_file;
 
 constexpr int kNone = 1000;  // "not taken" in the tables below
 
-int count_filled(const data_def& s, int mm, int32_t yy) {
+int count_filled(const testing::ingest_pieces& s, int mm, int32_t yy) {
   int n = 0;
   for (int j = 1; j <= kRows; ++j) {
     for (int i = 1; i <= kCols; ++i) n += cell(s, i, j, mm, yy).num != 0;
@@ -47,7 +47,7 @@ struct archive {
     write_file(dat, dat_bytes);
     write_file(src, src_bytes);
   }
-  void read(data_def& s) { read_bld(s, dat, src); }
+  void read(testing::ingest_pieces& s) { s.bld(dat, src); }
 };
 
 // The code a raw source byte gives, by the archive's translation table.
@@ -72,7 +72,7 @@ TEST(ReadBld, TranslationAndExclusionOfEveryRawSourceByte) {
     for (int raw = 0; raw < 256; ++raw) set_archive_cell(src, raw + 1, 1, static_cast<int8_t>(raw));
     a.write(dat, src);
     auto s = make_state(1950, 1950);
-    s->key_varsk = varsk;
+    s->take_varsk = varsk == 1;
     a.read(*s);
 
     std::map<int, int32_t> counted;
@@ -92,7 +92,7 @@ TEST(ReadBld, TranslationAndExclusionOfEveryRawSourceByte) {
     }
     EXPECT_EQ(count_filled(*s, 3, 1950), 256 - (varsk == 1 ? 4 : 5));
     for (int code = 0; code <= 200; ++code) {
-      EXPECT_EQ(s->src_counter.at(code, 1950), counted[code]) << "code " << code;
+      EXPECT_EQ(s->counts->at(code, 1950), counted[code]) << "code " << code;
     }
   }
 }
@@ -152,7 +152,7 @@ TEST(ReadBld, ConcentrationsAreScreenedAndMissingOnesStayMissing) {
       }
     }
     EXPECT_EQ(count_filled(*s, 7, 1950), filled);
-    EXPECT_EQ(s->src_counter.at(10, 1950), filled);
+    EXPECT_EQ(s->counts->at(10, 1950), filled);
   }
 }
 
@@ -165,8 +165,8 @@ TEST(ReadBld, OnlyYearsUpTo1971AndInThePeriodAreTaken) {
     a.read(*s);
     EXPECT_EQ(count_filled(*s, 5, 1971), kCells);
     EXPECT_EQ(count_filled(*s, 5, 1972), 0);
-    EXPECT_EQ(s->src_counter.at(10, 1971), kCells);
-    EXPECT_EQ(s->src_counter.at(10, 1972), 0);
+    EXPECT_EQ(s->counts->at(10, 1971), kCells);
+    EXPECT_EQ(s->counts->at(10, 1972), 0);
     EXPECT_EQ(s->con.captured(), "\r\n" + progress_text(a.dat, "1971-05-15"));
   }
   {
@@ -174,7 +174,7 @@ TEST(ReadBld, OnlyYearsUpTo1971AndInThePeriodAreTaken) {
     a.write(archive_record("15.05.1949", 20) + archive_record("01.06.1950", 20),
             archive_record("", 10) + archive_record("", 10));
     auto s = make_state(1950, 1950);
-    s->mm_start = 9;  // months are not tested
+    s->period.mm_start = 9;  // months are not tested
     a.read(*s);
     EXPECT_EQ(count_filled(*s, 6, 1950), kCells);
     EXPECT_EQ(s->con.captured(), "\r\n" + progress_text(a.dat, "1950-06-01"));
@@ -194,7 +194,7 @@ TEST(ReadBld, FillsOnlyCellsWithoutAnObservation) {
   a.write(dat1 + dat2, archive_record("", 10) + archive_record("", 20));
 
   auto s = make_state(1950, 1950);
-  read_grd(*s, make_entry(grd, 40, 0, 0, 1, 1));
+  s->grd(make_entry(grd, 40, 0, 0, 1, 1));
   a.read(*s);
   const cell_stat& regional = cell(*s, 1, 1, 3, 1950);
   EXPECT_EQ(regional.mea, 30);
@@ -211,9 +211,9 @@ TEST(ReadBld, FillsOnlyCellsWithoutAnObservation) {
   EXPECT_EQ(second.max, 80);
   EXPECT_EQ(second.src, 20);
   EXPECT_EQ(count_filled(*s, 3, 1950), 3);
-  EXPECT_EQ(s->src_counter.at(40, 1950), 1);
-  EXPECT_EQ(s->src_counter.at(10, 1950), 1);
-  EXPECT_EQ(s->src_counter.at(20, 1950), 1);
+  EXPECT_EQ(s->counts->at(40, 1950), 1);
+  EXPECT_EQ(s->counts->at(10, 1950), 1);
+  EXPECT_EQ(s->counts->at(20, 1950), 1);
 }
 
 TEST(ReadBld, Row181AndTheRowEndsAreNeverUsed) {
@@ -230,7 +230,7 @@ TEST(ReadBld, Row181AndTheRowEndsAreNeverUsed) {
   auto s = make_state(1950, 1950);
   a.read(*s);
   EXPECT_EQ(count_filled(*s, 3, 1950), 0);
-  EXPECT_EQ(s->src_counter.at(10, 1950), 0);
+  EXPECT_EQ(s->counts->at(10, 1950), 0);
 }
 
 TEST(ReadBld, ShorterFileEndsThePairs) {
@@ -259,7 +259,7 @@ TEST(ReadBld, ShorterFileEndsThePairs) {
       EXPECT_EQ(count_filled(*s, k + 1, 1950), k < c.pairs ? kCells : 0) << "month " << k + 1;
       if (k < c.pairs) console += progress_text(a.dat, "1950-0" + std::to_string(k + 1) + "-15");
     }
-    EXPECT_EQ(s->src_counter.at(50, 1950), c.pairs * kCells);
+    EXPECT_EQ(s->counts->at(50, 1950), c.pairs * kCells);
     EXPECT_EQ(s->con.captured(), console);
   }
 }

@@ -8,8 +8,8 @@
 #include <map>
 #include <vector>
 
-#include "ingest_fixture.h"
 #include "base/grid.h"
+#include "ingest_fixture.h"
 #include "support/test_support.h"
 
 namespace icecomp {
@@ -22,12 +22,11 @@ using testing::make_entry;
 using testing::make_record;
 using testing::make_state;
 using testing::progress_text;
-using testing::read_file;
 using testing::scratch_dir;
 using testing::write_file;
 
 // Number of cells of a month slice that hold an observation.
-int count_filled(const data_def& s, int mm, int32_t yy) {
+int count_filled(const testing::ingest_pieces& s, int mm, int32_t yy) {
   int n = 0;
   for (int j = 1; j <= kRows; ++j) {
     for (int i = 1; i <= kCols; ++i) n += cell(s, i, j, mm, yy).num != 0;
@@ -35,8 +34,8 @@ int count_filled(const data_def& s, int mm, int32_t yy) {
   return n;
 }
 
-void expect_cell(const data_def& s, int i, int j, int mm, int32_t yy, int mea, int num, int min, int max,
-                 int src) {
+void expect_cell(const testing::ingest_pieces& s, int i, int j, int mm, int32_t yy, int mea, int num, int min,
+                 int max, int src) {
   const cell_stat& c = cell(s, i, j, mm, yy);
   EXPECT_EQ(c.mea, mea) << "column " << i << ", row " << j;
   EXPECT_EQ(c.num, num) << "column " << i << ", row " << j;
@@ -45,13 +44,11 @@ void expect_cell(const data_def& s, int i, int j, int mm, int32_t yy, int mea, i
   EXPECT_EQ(c.src, src) << "column " << i << ", row " << j;
 }
 
-// Runs read_grd with the run log on and returns the log's bytes.
-std::string read_with_log(data_def& s, const scratch_dir& dir, const std::vector<ctl_entry>& entries) {
-  s.key_params = 1;
-  s.unit_params.open(dir.file("params.txt"), "run log");
-  for (const ctl_entry& e : entries) read_grd(s, e);
-  s.unit_params.close();
-  return read_file(dir.file("params.txt"));
+// Reads the entries and returns the run log's grid count lines for them.
+std::string read_with_log(testing::ingest_pieces& s, const std::vector<ctl_entry>& entries) {
+  std::string log;
+  for (const ctl_entry& e : entries) log += grid_count_line(e.fname, s.grd(e)) + "\r\n";
+  return log;
 }
 
 struct placement_case {
@@ -82,7 +79,7 @@ TEST(ReadGrd, WindowPlacementWrapsColumnsAndDropsRows) {
     }
     const std::string name = dir.file("window.grd");
     write_file(name, make_record("15.03.1950", c.ncol, c.nrow, cells));
-    read_grd(*s, make_entry(name, 40, c.col0, c.row0, c.ncol, c.nrow));
+    s->grd(make_entry(name, 40, c.col0, c.row0, c.ncol, c.nrow));
 
     for (int j = 1; j <= kRows; ++j) {
       for (int i = 1; i <= kCols; ++i) {
@@ -99,7 +96,7 @@ TEST(ReadGrd, WindowPlacementWrapsColumnsAndDropsRows) {
         }
       }
     }
-    EXPECT_EQ(s->src_counter.at(40, 1950), static_cast<int32_t>(expected.size()));
+    EXPECT_EQ(s->counts->at(40, 1950), static_cast<int32_t>(expected.size()));
   }
 }
 
@@ -124,9 +121,9 @@ TEST(ReadGrd, WindowsBeyondTheLimitsNeverLeaveTheGrid) {
     bytes.resize(static_cast<size_t>(size), 7);
     const std::string name = dir.file("odd.grd");
     write_file(name, bytes + bytes);
-    const std::string log = read_with_log(*s, dir, {make_entry(name, 40, c.col0, c.row0, c.ncol, c.nrow)});
+    const std::string log = read_with_log(*s, {make_entry(name, 40, c.col0, c.row0, c.ncol, c.nrow)});
     EXPECT_EQ(log, grid_count_line(name, 2) + "\r\n");
-    EXPECT_EQ(s->src_counter.at(40, 1950), 2 * count_filled(*s, 3, 1950));
+    EXPECT_EQ(s->counts->at(40, 1950), 2 * count_filled(*s, 3, 1950));
   }
 }
 
@@ -137,7 +134,7 @@ TEST(ReadGrd, WrappedWindowSplitsAtTheDateLine) {
   for (int j = 1; j <= 100; ++j) cells.push_back(static_cast<int8_t>(j));
   const std::string name = dir.file("wrap.grd");
   write_file(name, make_record("15.03.1950", 100, 1, cells));
-  read_grd(*s, make_entry(name, 40, 1400, 0, 100, 1));
+  s->grd(make_entry(name, 40, 1400, 0, 100, 1));
   EXPECT_EQ(cell(*s, 1401, 1, 3, 1950).mea, 1);
   EXPECT_EQ(cell(*s, 1440, 1, 3, 1950).mea, 40);
   EXPECT_EQ(cell(*s, 1, 1, 3, 1950).mea, 41);
@@ -171,7 +168,7 @@ TEST(ReadGrd, ScreeningKeepsMissingCellsMissingForEveryNodata) {
   for (const nodata_case& c : cases) {
     SCOPED_TRACE("nodata " + std::to_string(c.nodata));
     auto s = make_state(1950, 1950, c.nodata);
-    read_grd(*s, make_entry(name, 30, 20, 9, static_cast<int>(raw.size()), 1));
+    s->grd(make_entry(name, 30, 20, 9, static_cast<int>(raw.size()), 1));
     int filled = 0;
     for (size_t k = 0; k < raw.size(); ++k) {
       const cell_stat& e = cell(*s, 21 + static_cast<int>(k), 10, 6, 1950);
@@ -185,7 +182,7 @@ TEST(ReadGrd, ScreeningKeepsMissingCellsMissingForEveryNodata) {
       }
     }
     EXPECT_EQ(count_filled(*s, 6, 1950), filled);
-    EXPECT_EQ(s->src_counter.at(30, 1950), filled);
+    EXPECT_EQ(s->counts->at(30, 1950), filled);
   }
 }
 
@@ -197,10 +194,10 @@ TEST(ReadGrd, SourceRuleAcrossEntriesAndCounters) {
     return dir.file(file);
   };
   // Columns 1..3 from code 40, 2..4 from code 50, 3..5 from code 40, 5 from code 40.
-  read_grd(*s, make_entry(one_row("a.grd", {30, 30, 30}), 40, 0, 0, 3, 1));
-  read_grd(*s, make_entry(one_row("b.grd", {31, 31, 31}), 50, 1, 0, 3, 1));
-  read_grd(*s, make_entry(one_row("c.grd", {33, 33, 33}), 40, 2, 0, 3, 1));
-  read_grd(*s, make_entry(one_row("d.grd", {35}), 40, 4, 0, 1, 1));
+  s->grd(make_entry(one_row("a.grd", {30, 30, 30}), 40, 0, 0, 3, 1));
+  s->grd(make_entry(one_row("b.grd", {31, 31, 31}), 50, 1, 0, 3, 1));
+  s->grd(make_entry(one_row("c.grd", {33, 33, 33}), 40, 2, 0, 3, 1));
+  s->grd(make_entry(one_row("d.grd", {35}), 40, 4, 0, 1, 1));
 
   expect_cell(*s, 1, 1, 3, 1950, 30, 1, 30, 30, 40);
   expect_cell(*s, 2, 1, 3, 1950, 61, 2, 30, 31, 5);
@@ -208,16 +205,16 @@ TEST(ReadGrd, SourceRuleAcrossEntriesAndCounters) {
   expect_cell(*s, 4, 1, 3, 1950, 64, 2, 31, 33, 5);
   expect_cell(*s, 5, 1, 3, 1950, 68, 2, 33, 35, 40);  // the same code twice
   expect_cell(*s, 6, 1, 3, 1950, 0, 0, 110, 0, 122);
-  EXPECT_EQ(s->src_counter.at(40, 1950), 7);
-  EXPECT_EQ(s->src_counter.at(50, 1950), 3);
-  EXPECT_EQ(s->src_counter.at(5, 1950), 0);  // counted under the entry's code, not the cell's
+  EXPECT_EQ(s->counts->at(40, 1950), 7);
+  EXPECT_EQ(s->counts->at(50, 1950), 3);
+  EXPECT_EQ(s->counts->at(5, 1950), 0);  // counted under the entry's code, not the cell's
 
   // Two records of one month in one file: both fold in, the source stays.
   const std::string twice = dir.file("twice.grd");
   write_file(twice, make_record("15.03.1950", 1, 1, {0}) + make_record("20.03.1950", 1, 1, {12}));
-  read_grd(*s, make_entry(twice, 50, 9, 0, 1, 1));
+  s->grd(make_entry(twice, 50, 9, 0, 1, 1));
   expect_cell(*s, 10, 1, 3, 1950, 12, 2, 0, 12, 50);
-  EXPECT_EQ(s->src_counter.at(50, 1950), 5);
+  EXPECT_EQ(s->counts->at(50, 1950), 5);
 }
 
 TEST(ReadGrd, CountsOutsideTheCounterTableAreDropped) {
@@ -228,16 +225,17 @@ TEST(ReadGrd, CountsOutsideTheCounterTableAreDropped) {
   auto s = make_state(1900, 1901);
   ctl_entry odd_code = make_entry(name, -3, 0, 0, 2, 1);
   odd_code.yy_first = 1900;
-  read_grd(*s, odd_code);
+  s->grd(odd_code);
   expect_cell(*s, 1, 1, 1, 1901, 7, 1, 7, 7, -3);  // stored with its code
   ctl_entry early = make_entry(name, 40, 4, 0, 2, 1);
   early.yy_first = 1900;
-  read_grd(*s, early);
+  s->grd(early);
   expect_cell(*s, 5, 1, 1, 1900, 7, 1, 7, 7, 40);  // stored, though 1900 has no counters
   int64_t total = 0;
-  for (int32_t n : s->src_counter.counts) total += n;
+  for (int code = 0; code < kCounterCodes; ++code)
+    total += s->counts->sum(code, kCounterFirstYear, kCounterLastYear);
   EXPECT_EQ(total, 2);  // only code 40 in 1901
-  EXPECT_EQ(s->src_counter.at(40, 1901), 2);
+  EXPECT_EQ(s->counts->at(40, 1901), 2);
 }
 
 TEST(ReadGrd, YearFilterUsesPeriodAndEntryYearsOnly) {
@@ -257,17 +255,17 @@ TEST(ReadGrd, YearFilterUsesPeriodAndEntryYearsOnly) {
   for (const filter_case& c : cases) {
     SCOPED_TRACE(std::to_string(c.yy_first) + ".." + std::to_string(c.yy_last));
     auto s = make_state(1950, 1951);
-    s->mm_start = 6;
+    s->period.mm_start = 6;
     ctl_entry e = make_entry(name, 40, 0, 0, 1, 1);
     e.yy_first = c.yy_first;
     e.yy_last = c.yy_last;
-    const std::string log = read_with_log(*s, dir, {e});
+    const std::string log = read_with_log(*s, {e});
 
     std::string console = "\r\n";
     for (int32_t yy : {1950, 1951}) {
       const bool taken = std::find(c.taken.begin(), c.taken.end(), yy) != c.taken.end();
       EXPECT_EQ(cell(*s, 1, 1, 1, yy).num, taken ? 1 : 0) << yy;
-      EXPECT_EQ(s->src_counter.at(40, yy), taken ? 1 : 0) << yy;
+      EXPECT_EQ(s->counts->at(40, yy), taken ? 1 : 0) << yy;
       if (taken) console += progress_text(name, std::to_string(yy) + "-01-15");
     }
     EXPECT_EQ(s->con.captured(), console);
@@ -284,11 +282,11 @@ TEST(ReadGrd, RecordCutShortAtTheEndIsNotUsed) {
     auto s = make_state(1950, 1950);
     const std::string name = dir.file("cut.grd");
     write_file(name, whole + whole + last.substr(0, cut));
-    const std::string log = read_with_log(*s, dir, {make_entry(name, 40, 0, 0, 3, 2)});
+    const std::string log = read_with_log(*s, {make_entry(name, 40, 0, 0, 3, 2)});
     EXPECT_EQ(cell(*s, 1, 1, 2, 1950).num, 2);
     EXPECT_EQ(count_filled(*s, 2, 1950), 6);
     EXPECT_EQ(count_filled(*s, 4, 1950), 0);
-    EXPECT_EQ(s->src_counter.at(40, 1950), 12);
+    EXPECT_EQ(s->counts->at(40, 1950), 12);
     EXPECT_EQ(log, grid_count_line(name, 2) + "\r\n");
   }
 }
@@ -306,9 +304,9 @@ TEST(ReadGrd, ManySmallRecordsAreAllRead) {
   bytes += "15.01.1950\r\n";
   write_file(name, bytes);
   auto s = make_state(1950, 1950);
-  const std::string log = read_with_log(*s, dir, {make_entry(name, 40, 0, 0, 1, 1)});
+  const std::string log = read_with_log(*s, {make_entry(name, 40, 0, 0, 1, 1)});
   EXPECT_EQ(log, grid_count_line(name, 100001) + "\r\n");
-  EXPECT_EQ(s->src_counter.at(40, 1950), 100001);
+  EXPECT_EQ(s->counts->at(40, 1950), 100001);
   int32_t total = 0;
   for (int mm = 1; mm <= 12; ++mm) total += cell(*s, 1, 1, mm, 1950).num;
   EXPECT_EQ(total, 100001);
@@ -320,7 +318,7 @@ TEST(ReadGrd, EmptyFileGivesOnlyTheEmptyLineAndACountOfZero) {
   auto s = make_state(1950, 1950);
   const std::string name = dir.file("empty.grd");
   write_file(name, "");
-  const std::string log = read_with_log(*s, dir, {make_entry(name, 40, 0, 0, 3, 2)});
+  const std::string log = read_with_log(*s, {make_entry(name, 40, 0, 0, 3, 2)});
   EXPECT_EQ(s->con.captured(), "\r\n");
   EXPECT_EQ(log, grid_count_line(name, 0) + "\r\n");
 }
@@ -331,11 +329,11 @@ TEST(ReadGrd, UnorderedRecordsFoldIntoTheirOwnMonths) {
   const std::string name = dir.file("unordered.grd");
   write_file(name, make_record("15.02.1951", 1, 1, {10}) + make_record("31.12.1950", 1, 1, {20}) +
                        make_record("01.02.1951", 1, 1, {30}));
-  read_grd(*s, make_entry(name, 20, 5, 5, 1, 1));
+  s->grd(make_entry(name, 20, 5, 5, 1, 1));
   expect_cell(*s, 6, 6, 2, 1951, 40, 2, 10, 30, 20);
   expect_cell(*s, 6, 6, 12, 1950, 20, 1, 20, 20, 20);
-  EXPECT_EQ(s->src_counter.at(20, 1950), 1);
-  EXPECT_EQ(s->src_counter.at(20, 1951), 2);
+  EXPECT_EQ(s->counts->at(20, 1950), 1);
+  EXPECT_EQ(s->counts->at(20, 1951), 2);
   EXPECT_EQ(s->con.captured(), "\r\n" + progress_text(name, "1951-02-15") +
                                    progress_text(name, "1950-12-31") + progress_text(name, "1951-02-01"));
 }
@@ -348,8 +346,8 @@ TEST(ReadGrd, ConsoleBytesOfTwoFiles) {
   write_file(a, make_record("15.03.1950", 1, 1, {1}) + make_record("15.03.1800", 1, 1, {1}) +
                     make_record("-1. 4.1950", 1, 1, {1}));
   write_file(b, make_record(" 7. 3.1950", 1, 1, {1}));
-  read_grd(*s, make_entry(a, 40, 0, 0, 1, 1));
-  read_grd(*s, make_entry(b, 40, 0, 0, 1, 1));
+  s->grd(make_entry(a, 40, 0, 0, 1, 1));
+  s->grd(make_entry(b, 40, 0, 0, 1, 1));
   // Each line: name, blank, date, then as many backspaces as characters; a
   // day that does not fit its field shows asterisks.
   const std::string line_a1 = a + " 1950-03-15";
@@ -378,25 +376,11 @@ TEST(ReadGrd, GridCountLine) {
   }
 }
 
-TEST(ReadGrd, GridCountLineOnlyWithTheRunLogSwitchAtOne) {
-  scratch_dir dir;
-  const std::string name = dir.file("a.grd");
-  write_file(name, make_record("15.03.1950", 1, 1, {1}));
-  for (int32_t key : {0, 2, -1}) {
-    auto s = make_state(1950, 1950);
-    s->unit_params.open(dir.file("params.txt"), "run log");
-    s->key_params = key;
-    read_grd(*s, make_entry(name, 40, 0, 0, 1, 1));
-    s->unit_params.close();
-    EXPECT_EQ(read_file(dir.file("params.txt")), "") << "key_params " << key;
-  }
-}
-
 TEST(ReadGrd, MissingFileEndsTheRun) {
   scratch_dir dir;
   auto s = make_state(1950, 1950);
   const std::string name = dir.file("missing.grd");
-  fatal_error e = expect_fatal([&] { read_grd(*s, make_entry(name + "   ", 40, 0, 0, 1, 1)); });
+  fatal_error e = expect_fatal([&] { s->grd(make_entry(name + "   ", 40, 0, 0, 1, 1)); });
   EXPECT_EQ(e.status(), 2);
   EXPECT_EQ(e.where(), "regional grid file");
   EXPECT_EQ(e.message(), "File '" + name + "' does not exist");
@@ -408,7 +392,7 @@ TEST(ReadGrd, BadDateEndsTheRunWhateverItsYear) {
   for (const char* bad : {"15.0x.1950", "15.03.18o0", "1\x01.03.1950"}) {
     auto s = make_state(1950, 1950);
     write_file(name, make_record("15.03.1950", 1, 1, {1}) + make_record(bad, 1, 1, {1}));
-    fatal_error e = expect_fatal([&] { read_grd(*s, make_entry(name, 40, 0, 0, 1, 1)); });
+    fatal_error e = expect_fatal([&] { s->grd(make_entry(name, 40, 0, 0, 1, 1)); });
     std::string shown = bad;
     for (char& ch : shown) ch = ch == '\x01' ? '?' : ch;
     EXPECT_EQ(e.status(), 2);
@@ -424,7 +408,7 @@ TEST(ReadGrd, MonthOutsideTheYearEndsTheRunOnlyForRecordsTaken) {
   // Month 13 of a year outside the filter is skipped like any such record.
   write_file(name, make_record("15.03.1950", 1, 1, {1}) + make_record("15.13.1960", 1, 1, {1}) +
                        make_record("15.00.1950", 1, 1, {1}));
-  fatal_error e = expect_fatal([&] { read_grd(*s, make_entry(name, 40, 0, 0, 1, 1)); });
+  fatal_error e = expect_fatal([&] { s->grd(make_entry(name, 40, 0, 0, 1, 1)); });
   EXPECT_EQ(e.status(), 2);
   EXPECT_EQ(e.where(), name + ": record 3 (date '15.00.1950')");
   EXPECT_EQ(e.message(), "Month 0 lies outside 1..12");
@@ -451,7 +435,7 @@ TEST(ReadGrd, CountOrSumBeyond32767EndsTheRunBeforeTheCellChanges) {
     for (int k = 0; k < c.records; ++k) bytes += make_record("15.01.1950", 2, 1, {-1, c.byte});
     write_file(name, bytes);
     auto s = make_state(1950, 1950);
-    fatal_error e = expect_fatal([&] { read_grd(*s, make_entry(name, 40, 1438, 179, 2, 1)); });
+    fatal_error e = expect_fatal([&] { s->grd(make_entry(name, 40, 1438, 179, 2, 1)); });
     EXPECT_EQ(e.status(), 2);
     EXPECT_EQ(e.where(), name + ": record " + std::to_string(c.records) +
                              " (date '15.01.1950'), cell (column 1440, row 180)");

@@ -34,7 +34,7 @@ TEST(Screening, TableOfRawBytesForEachNodata) {
       {-1000, {0, 1, 50, 100, 101, 101, 101, X, X, X, X, X, X}},
   };
   for (const screening_case& c : cases) {
-    const screening_lookup table = screening_table(c.nodata);
+    const screening_lookup table = screening_table(missing_code(c.nodata));
     ASSERT_EQ(c.expected.size(), kRawBytes.size());
     for (size_t k = 0; k < kRawBytes.size(); ++k) {
       EXPECT_EQ(table[static_cast<uint8_t>(kRawBytes[k])], c.expected[k])
@@ -44,7 +44,7 @@ TEST(Screening, TableOfRawBytesForEachNodata) {
 }
 
 TEST(Screening, EveryByteFollowsTheRuleForDefaultNodata) {
-  const screening_lookup table = screening_table(122);
+  const screening_lookup table = screening_table(missing_code(122));
   for (int raw = 0; raw < 256; ++raw) {
     const int b = static_cast<int8_t>(raw);
     const int16_t want = b < 0 || b > 110 ? X : (b > 100 ? 101 : static_cast<int16_t>(b));

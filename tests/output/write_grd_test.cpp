@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "output_state.h"
+#include "output_fixture.h"
+#include "support/faulty_file_system.h"
 #include "support/test_support.h"
 
 namespace icecomp {
@@ -31,12 +32,9 @@ uint8_t cell_byte(const std::string& file, size_t k, int i, int j) {
 TEST(WriteGrd, RecordLayoutDateAndLineEnds) {
   scratch_dir dir;
   auto s = make_state(3, 1950, 4, 1950);
-  s->pt.finalise(s->nodata, s->workers);
+  s->finalise();
   const std::string name = dir.file("ct_mea.dat");
-  write_grd(*s, name, kind_mea);
-  // The file stays open on the channel; its bytes are all written already.
-  EXPECT_TRUE(s->unit_dat.is_open());
-  EXPECT_EQ(s->unit_dat.name(), name);
+  s->grd(name, kind_mea);
 
   const std::string file = read_file(name);
   ASSERT_EQ(file.size(), 2 * kRecord);
@@ -74,17 +72,17 @@ TEST(WriteGrd, KindsWriteTheirComponent) {
   };
   scratch_dir dir;
   auto s = make_state(6, 1960, 6, 1960);
-  s->pt.finalise(s->nodata, s->workers);
+  s->finalise();
   // Each case in its own cell, spread over rows and columns.
   auto column = [](size_t c) { return int(c * 131 % 1440) + 1; };
   auto row = [](size_t c) { return int(c * 17 % 180) + 1; };
-  for (size_t c = 0; c < cases.size(); ++c) s->pt.at(column(c), row(c), 6, 1960) = cases[c].cell;
+  for (size_t c = 0; c < cases.size(); ++c) s->store->at(column(c), row(c), 6, 1960) = cases[c].cell;
 
   for (int kind : kKinds) {
     std::string leaf = std::to_string(kind);
     leaf += ".dat";
     const std::string name = dir.file(leaf);
-    write_grd(*s, name, kind);
+    s->grd(name, kind);
     const std::string file = read_file(name);
     ASSERT_EQ(file.size(), kRecord);
     for (size_t c = 0; c < cases.size(); ++c) {
@@ -101,10 +99,10 @@ TEST(WriteGrd, EmptyCellsCarryNarrowedNodata) {
   for (auto [nodata, byte] : cases) {
     scratch_dir dir;
     auto s = make_state(1, 1970, 1, 1970, nodata);
-    s->pt.finalise(nodata, s->workers);
+    s->finalise();
     for (int kind : kKinds) {
       const std::string name = dir.file("k.dat");
-      write_grd(*s, name, kind);
+      s->grd(name, kind);
       const std::string file = read_file(name);
       ASSERT_EQ(file.size(), kRecord);
       EXPECT_EQ(cell_byte(file, 0, 700, 90), kind == kind_num ? 0 : byte)
@@ -138,12 +136,12 @@ TEST(WriteGrd, PeriodsSelectTheirMonths) {
     // Mark each month's slice so a record shows which slice it came from.
     for (int32_t yy = c.yy_start; yy <= c.yy_end; ++yy) {
       for (int mm = 1; mm <= 12; ++mm)
-        s->pt.at(2, 1, mm, yy) = cell_stat{int16_t(mm * 10 + yy % 10), 1, 0, 0, 40, 0};
+        s->store->at(2, 1, mm, yy) = cell_stat{int16_t(mm * 10 + yy % 10), 1, 0, 0, 40, 0};
     }
-    s->pt.finalise(s->nodata, s->workers);
+    s->finalise();
     const std::string name = dir.file("p.dat");
     testing::write_file(name, std::string(3 * kRecord + 17, 'x'));  // an older, longer file
-    write_grd(*s, name, kind_mea);
+    s->grd(name, kind_mea);
     const std::string file = read_file(name);
     ASSERT_EQ(file.size(), c.dates.size() * kRecord) << c.what;
     for (size_t k = 0; k < c.dates.size(); ++k) {
@@ -162,16 +160,16 @@ TEST(WriteGrd, LongPeriodsComeOutInOrderOnAnyNumberOfThreads) {
   for (int threads : {1, 2, 5}) {
     for (int32_t last_year : {1951, 1953}) {  // 22 and 46 months
       scratch_dir dir;
-      auto s = testing::make_test_state(3, 1950, 12, last_year, 122, threads);
+      auto s = make_state(3, 1950, 12, last_year, 122, threads);
       for (int32_t yy = 1950; yy <= last_year; ++yy) {
         for (int mm = 1; mm <= 12; ++mm) {
-          s->pt.at(1, 1, mm, yy) = cell_stat{int16_t(mm), 1, 0, 0, 40, 0};
-          s->pt.at(1440, 180, mm, yy) = cell_stat{int16_t(yy - 1900), 1, 0, 0, 40, 0};
+          s->store->at(1, 1, mm, yy) = cell_stat{int16_t(mm), 1, 0, 0, 40, 0};
+          s->store->at(1440, 180, mm, yy) = cell_stat{int16_t(yy - 1900), 1, 0, 0, 40, 0};
         }
       }
-      s->pt.finalise(s->nodata, s->workers);
+      s->finalise();
       const std::string name = dir.file("long_mea.dat");
-      write_grd(*s, name, kind_mea);
+      s->grd(name, kind_mea);
       const std::string file = read_file(name);
       const size_t months = size_t(last_year - 1950) * 12 + 10;
       ASSERT_EQ(file.size(), months * kRecord) << threads << " threads";
@@ -195,60 +193,68 @@ TEST(WriteGrd, LongPeriodsComeOutInOrderOnAnyNumberOfThreads) {
 TEST(WriteGrd, FailedWriteWithABatchInFlight) {
   for (int threads : {1, 4}) {
     scratch_dir dir;
-    auto s = testing::make_test_state(1, 1950, 12, 1953, 122, threads);
-    s->pt.finalise(s->nodata, s->workers);
+    auto s = make_state(1, 1950, 12, 1953, 122, threads);
+    s->finalise();
     const std::string full = dir.file("full_num.dat");
-    ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
-    fatal_error e = expect_fatal([&] { write_grd(*s, full, kind_num); });
+    testing::faulty_file_system fs;
+    fs.fail_write_after(full, 5 * kRecord + 100);
+    fatal_error e = expect_fatal([&] { s->grd(full, kind_num, fs); });
     EXPECT_EQ(e.where(), "byte-grid composite file");
-    EXPECT_NE(e.message().find("No space left on device"), std::string::npos) << e.message();
-    // The pool is idle again and the state usable.
-    write_grd(*s, dir.file("after_num.dat"), kind_num);
-    s->unit_dat.close();
+    EXPECT_EQ(e.message(), "Error writing file '" + full + "': No space left on device");
+    // What was written before the failure stays.
+    EXPECT_EQ(read_file(full).size(), 5 * kRecord + 100);
+    // The pool is idle again and the pieces usable.
+    s->grd(dir.file("after_num.dat"), kind_num);
     EXPECT_EQ(read_file(dir.file("after_num.dat")).size(), 48 * kRecord);
   }
+}
+
+// Each record goes to the file in whole writes, however few bytes each
+// call takes.
+TEST(WriteGrd, ShortWritesAreCompleted) {
+  scratch_dir dir;
+  auto s = make_state(3, 1950, 4, 1950);
+  s->store->at(9, 9, 4, 1950) = cell_stat{77, 1, 77, 77, 40, 0};
+  s->finalise();
+  s->grd(dir.file("whole_mea.dat"), kind_mea);
+  testing::faulty_file_system fs;
+  const std::string name = dir.file("short_mea.dat");
+  fs.short_writes(name, 4093);
+  s->grd(name, kind_mea, fs);
+  EXPECT_GT(fs.write_calls(name), int(2 * kRecord / 4093));
+  EXPECT_EQ(read_file(name), read_file(dir.file("whole_mea.dat")));
 }
 
 TEST(WriteGrd, YearBeyondFourDigitsShowsAsterisks) {
   scratch_dir dir;
   auto s = make_state(7, 10000, 7, 10000);
-  s->pt.finalise(s->nodata, s->workers);
-  write_grd(*s, dir.file("y.dat"), kind_src);
+  s->finalise();
+  s->grd(dir.file("y.dat"), kind_src);
   EXPECT_EQ(read_file(dir.file("y.dat")).substr(0, 12), "15.07.****\r\n");
-}
-
-TEST(WriteGrd, NextOpenOfTheChannelClosesTheFile) {
-  scratch_dir dir;
-  auto s = make_state(1, 1980, 1, 1980);
-  s->pt.finalise(s->nodata, s->workers);
-  write_grd(*s, dir.file("a_mea.dat"), kind_mea);
-  write_grd(*s, dir.file("a_num.dat"), kind_num);
-  EXPECT_EQ(s->unit_dat.name(), dir.file("a_num.dat"));
-  s->unit_dat.close();
-  EXPECT_EQ(read_file(dir.file("a_mea.dat")).size(), kRecord);
-  EXPECT_EQ(read_file(dir.file("a_num.dat")).size(), kRecord);
 }
 
 TEST(WriteGrd, FailuresEndTheRunNamingTheFile) {
   scratch_dir dir;
   auto s = make_state(1, 1980, 1, 1980);
-  s->pt.finalise(s->nodata, s->workers);
+  s->finalise();
 
   const std::string full = dir.file("full_mea.dat");
-  ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
-  fatal_error e = expect_fatal([&] { write_grd(*s, full, kind_mea); });
+  testing::faulty_file_system fs;
+  fs.fail_write_after(full, 0);
+  fatal_error e = expect_fatal([&] { s->grd(full, kind_mea, fs); });
   EXPECT_EQ(e.status(), 2);
   EXPECT_EQ(e.where(), "byte-grid composite file");
   EXPECT_NE(e.message().find("'" + full + "'"), std::string::npos) << e.message();
 
   const std::string missing = dir.file("no/such/folder_mea.dat");
-  e = expect_fatal([&] { write_grd(*s, missing, kind_mea); });
+  e = expect_fatal([&] { s->grd(missing, kind_mea); });
   EXPECT_EQ(e.message(), "File '" + missing + "' does not exist");
 
-  // A kind outside 0..4 has no component: no file is made.
-  e = expect_fatal([&] { write_grd(*s, dir.file("odd.dat"), 5); });
+  // A kind outside 0..4 has no component: nothing is written.
+  e = expect_fatal([&] { s->grd(dir.file("odd.dat"), 5); });
   EXPECT_EQ(e.status(), 2);
-  EXPECT_FALSE(testing::file_exists(dir.file("odd.dat")));
+  EXPECT_EQ(e.where(), "byte-grid composite file");
+  EXPECT_EQ(read_file(dir.file("odd.dat")), "");
 }
 
 }  // namespace

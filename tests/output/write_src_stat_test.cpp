@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "output_state.h"
+#include "base/files.h"
+#include "base/run_log.h"
+#include "base/source_counts.h"
+#include "base/source_table.h"
+#include "output_fixture.h"
 #include "support/test_support.h"
 
 namespace icecomp {
@@ -17,23 +21,25 @@ using testing::read_file;
 using testing::scratch_dir;
 using testing::split_crlf;
 
-// A run state without a store: the report reads only the counters.
-std::unique_ptr<data_def> stat_state(int32_t yy_start, int32_t yy_end) {
-  auto s = std::make_unique<data_def>(-1);
-  s->key_params = 1;
-  s->mm_start = 1;
-  s->yy_start = yy_start;
-  s->mm_end = 12;
-  s->yy_end = yy_end;
-  s->src = kSourceCodes;
+// The report reads only the counts and the period.
+struct stat_pieces {
+  composite_period period;
+  std::unique_ptr<source_counts> counts = testing::make_counts();
+};
+
+std::unique_ptr<stat_pieces> stat_state(int32_t yy_start, int32_t yy_end) {
+  auto s = std::make_unique<stat_pieces>();
+  s->period = testing::whole_years(yy_start, yy_end);
   return s;
 }
 
 // Runs the report into a fresh run log and returns its lines.
-std::vector<std::string> report(data_def& s, const scratch_dir& dir, std::string* bytes = nullptr) {
-  s.unit_params.open(dir.file("params.txt"), "run log");
-  write_src_stat(s);
-  s.unit_params.close();
+std::vector<std::string> report(const stat_pieces& s, const scratch_dir& dir, std::string* bytes = nullptr) {
+  out_file file;
+  file.open(dir.file("params.txt"), "run log");
+  run_log log(file);
+  write_src_stat(log, *s.counts, s.period);
+  file.close();
   const std::string text = read_file(dir.file("params.txt"));
   if (bytes) *bytes = text;
   return split_crlf(text);
@@ -50,14 +56,12 @@ std::string counts_line(const std::string& first, const std::vector<long long>& 
   return line;
 }
 
-TEST(WriteSrcStat, WritesNothingUnlessTheRunLogIsOn) {
-  for (int key : {0, 2, -1}) {
-    scratch_dir dir;
-    auto s = stat_state(1901, 2013);
-    s->key_params = key;
-    s->src_counter.add(40, 1950, 7);
-    EXPECT_TRUE(report(*s, dir).empty()) << "key_params " << key;
-  }
+TEST(WriteSrcStat, ALogWithoutAFileKeepsNothing) {
+  auto s = stat_state(1901, 2013);
+  s->counts->add(40, 1950, 7);
+  run_log off;
+  write_src_stat(off, *s->counts, s->period);
+  EXPECT_FALSE(off.on());
 }
 
 TEST(WriteSrcStat, FixedLinesAndLayout) {
@@ -98,21 +102,21 @@ TEST(WriteSrcStat, FixedLinesAndLayout) {
 TEST(WriteSrcStat, CountsByColumnDecadeAndTotal) {
   scratch_dir dir;
   auto s = stat_state(1950, 1951);
-  s->src_counter.add(40, 1950, 7);  // AARI
-  s->src_counter.add(40, 1951, 5);
-  s->src_counter.add(50, 1901, 1);  // CIS, first decade
-  s->src_counter.add(60, 2011, 2);  // NIC, last decade
-  s->src_counter.add(60, 2020, 3);
-  s->src_counter.add(90, 1955, 999999999);   // Varsk: the widest count that fits
-  s->src_counter.add(80, 1960, 1000000000);  // NAVO: one digit too many
-  s->src_counter.add(10, 1970, 2147483647);  // DMI: the sum leaves 32 bits
-  s->src_counter.add(10, 1971, 2147483647);
-  s->src_counter.add(20, 1980, -5);  // JMA: a negative count keeps its sign
+  s->counts->add(40, 1950, 7);  // AARI
+  s->counts->add(40, 1951, 5);
+  s->counts->add(50, 1901, 1);  // CIS, first decade
+  s->counts->add(60, 2011, 2);  // NIC, last decade
+  s->counts->add(60, 2020, 3);
+  s->counts->add(90, 1955, 999999999);   // Varsk: the widest count that fits
+  s->counts->add(80, 1960, 1000000000);  // NAVO: one digit too many
+  s->counts->add(10, 1970, 2147483647);  // DMI: the sum leaves 32 bits
+  s->counts->add(10, 1971, 2147483647);
+  s->counts->add(20, 1980, -5);  // JMA: a negative count keeps its sign
   // Codes outside the nine columns are counted but not reported.
-  s->src_counter.add(5, 1950, 100);
-  s->src_counter.add(100, 1950, 100);
-  s->src_counter.add(0, 1950, 100);
-  s->src_counter.add(200, 1950, 100);
+  s->counts->add(5, 1950, 100);
+  s->counts->add(100, 1950, 100);
+  s->counts->add(0, 1950, 100);
+  s->counts->add(200, 1950, 100);
   const std::vector<std::string> lines = report(*s, dir);
   ASSERT_EQ(lines.size(), 136u);
   const long long kTooWide = 10000000000LL;  // prints as asterisks
@@ -146,15 +150,51 @@ TEST(WriteSrcStat, PeriodLineYears) {
 TEST(WriteSrcStat, ColumnsFollowTheSourceTable) {
   scratch_dir dir;
   auto s = stat_state(1901, 1901);
-  s->src[1] = 7;     // the AARI column reads code 7 now
-  s->src[9] = -100;  // a code the counter table has no place for reads 0
-  s->src_counter.add(7, 1901, 4);
-  s->src_counter.add(40, 1901, 9);
+  // Column k counts k + 1 under its service's code.
+  std::vector<long long> expected;
+  for (size_t k = 0; k < kDataSources.size(); ++k) {
+    s->counts->add(kDataSources[k].code, 1901, int64_t(k) + 1);
+    expected.push_back((long long)(k) + 1);
+  }
+  s->counts->add(kMixedSourceCode, 1901, 1000);  // the mixed code has no column
   const std::vector<std::string> lines = report(*s, dir);
   ASSERT_EQ(lines.size(), 136u);
-  EXPECT_EQ(lines[2],
-            "     Code;       7;      50;      60;      30;      10;      20;      70;      80;    -100;");
-  EXPECT_EQ(lines[16], counts_line("     1901;", {4, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(lines[16], counts_line("     1901;", expected));
+  EXPECT_EQ(lines[4], counts_line("1901-1910;", expected));
+}
+
+// Each decade line sums exactly its ten years and each year line its one
+// year: a count in the year just before or just after must not leak in.
+// The counts fit nine digits, so a wrong sum shows as a wrong number.
+TEST(WriteSrcStat, DecadeAndYearLinesSumOnlyTheirOwnYears) {
+  scratch_dir dir;
+  auto s = stat_state(1901, 2020);
+  s->counts->add(40, 1910, 300000000);  // last year of 1901-1910
+  s->counts->add(40, 1911, 20000000);   // first year of 1911-1920
+  s->counts->add(40, 1920, 1000000);    // last year of 1911-1920
+  s->counts->add(40, 1921, 50000);      // first year of 1921-1930
+  s->counts->add(50, 1949, 7);          // the year before 1950
+  s->counts->add(50, 1950, 3);
+  s->counts->add(50, 2011, 11);  // the last decade, whose next year has no counts
+  s->counts->add(50, 2020, 13);
+  const std::vector<std::string> lines = report(*s, dir);
+  ASSERT_EQ(lines.size(), 136u);
+  auto aari = [](long long n) { return std::vector<long long>{n, 0, 0, 0, 0, 0, 0, 0, 0}; };
+  auto cis = [](long long n) { return std::vector<long long>{0, n, 0, 0, 0, 0, 0, 0, 0}; };
+  EXPECT_EQ(lines[4], counts_line("1901-1910;", aari(300000000)));
+  EXPECT_EQ(lines[5], counts_line("1911-1920;", aari(21000000)));
+  EXPECT_EQ(lines[6], counts_line("1921-1930;", aari(50000)));
+  EXPECT_EQ(lines[8], counts_line("1941-1950;", cis(10)));
+  EXPECT_EQ(lines[15], counts_line("2011-2020;", cis(24)));
+  auto year_line = [&](int32_t y) { return lines[16 + size_t(y - 1901)]; };
+  EXPECT_EQ(year_line(1910), counts_line("     1910;", aari(300000000)));
+  EXPECT_EQ(year_line(1911), counts_line("     1911;", aari(20000000)));
+  EXPECT_EQ(year_line(1912), counts_line("     1912;", aari(0)));
+  EXPECT_EQ(year_line(1921), counts_line("     1921;", aari(50000)));
+  EXPECT_EQ(year_line(1949), counts_line("     1949;", cis(7)));
+  EXPECT_EQ(year_line(1950), counts_line("     1950;", cis(3)));
+  EXPECT_EQ(year_line(1951), counts_line("     1951;", cis(0)));
+  EXPECT_EQ(year_line(2020), counts_line("     2020;", cis(13)));
 }
 
 }  // namespace

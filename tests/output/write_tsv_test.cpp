@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "output/write_grd.h"
-#include "output_state.h"
+#include "output_fixture.h"
+#include "support/faulty_file_system.h"
 #include "support/test_support.h"
 
 namespace icecomp {
@@ -23,9 +24,14 @@ using testing::read_file;
 using testing::scratch_dir;
 using testing::split_crlf;
 
-using writer = std::function<void(data_def&, const std::string&, int)>;
-const std::vector<std::pair<const char*, writer>> kWriters = {{"write_tsv1", write_tsv1},
-                                                              {"write_tsv2", write_tsv2}};
+// Each writer into a file of its own, as the run calls it.
+using writer = std::function<void(testing::output_pieces&, const std::string&, int, file_system&)>;
+const std::vector<std::pair<const char*, writer>> kWriters = {
+    {"write_tsv1", [](testing::output_pieces& s, const std::string& name, int kind,
+                      file_system& fs) { s.tsv1(name, kind, fs); }},
+    {"write_tsv2", [](testing::output_pieces& s, const std::string& name, int kind, file_system& fs) {
+       s.tsv2(name, kind, fs);
+     }}};
 constexpr std::array<int, 5> kKinds = {kind_mea, kind_num, kind_max, kind_min, kind_src};
 
 const std::string kOpening = "xmlns:cpt=http://iri.columbia.edu/CPT/v10/\r\ncpt:nfields=1\r\n";
@@ -56,9 +62,9 @@ TEST(WriteTsv, FirstAndLastLinesOfABlock) {
   for (const auto& [what, write] : kWriters) {
     scratch_dir dir;
     auto s = make_state(1, 1901, 1, 1901);
-    s->pt.finalise(s->nodata, s->workers);
+    s->finalise();
     const std::string name = dir.file("ct_mea.tsv");
-    write(*s, name, kind_mea);
+    write(*s, name, kind_mea, disk());
     const std::string file = read_file(name);
     ASSERT_EQ(file.size(), 59 + kBlock) << what;
     ASSERT_EQ(file.substr(file.size() - 2), "\r\n") << what;
@@ -85,8 +91,8 @@ TEST(WriteTsv, FirstAndLastLinesOfABlock) {
 TEST(WriteTsv, LabelsAreTheGridCoordinates) {
   scratch_dir dir;
   auto s = make_state(2, 1902, 2, 1902);
-  s->pt.finalise(s->nodata, s->workers);
-  write_tsv2(*s, dir.file("l.tsv"), kind_num);
+  s->finalise();
+  s->tsv2(dir.file("l.tsv"), kind_num);
   const std::vector<std::string> lines = split_crlf(read_file(dir.file("l.tsv")));
   ASSERT_EQ(lines.size(), 184u);
   ASSERT_EQ(lines[3].substr(0, 5), "     ");
@@ -122,13 +128,13 @@ TEST(WriteTsv, ValueFields) {
   };
   scratch_dir dir;
   auto s = make_state(8, 1990, 8, 1990);
-  s->pt.finalise(s->nodata, s->workers);
+  s->finalise();
   // Each case in its own cell, spread over rows and columns.
   auto column = [](size_t c) { return int(c * 67 % 1440) + 1; };
   auto row = [](size_t c) { return int(c * 8 % 180) + 1; };
-  for (size_t c = 0; c < cases.size(); ++c) s->pt.at(column(c), row(c), 8, 1990) = cases[c].cell;
+  for (size_t c = 0; c < cases.size(); ++c) s->store->at(column(c), row(c), 8, 1990) = cases[c].cell;
   for (int kind : kKinds) {
-    write_tsv1(*s, dir.file("v.tsv"), kind);
+    s->tsv1(dir.file("v.tsv"), kind);
     const std::vector<std::string> lines = split_crlf(read_file(dir.file("v.tsv")));
     ASSERT_EQ(lines.size(), 184u);
     for (size_t c = 0; c < cases.size(); ++c) {
@@ -155,9 +161,9 @@ TEST(WriteTsv, EmptyCellsAndTheDeclaredMissingValue) {
   for (const nodata_case& c : cases) {
     scratch_dir dir;
     auto s = make_state(5, 1975, 5, 1975, c.nodata);
-    s->pt.finalise(c.nodata, s->workers);
+    s->finalise();
     for (int kind : kKinds) {
-      write_tsv2(*s, dir.file("n.tsv"), kind);
+      s->tsv2(dir.file("n.tsv"), kind);
       const std::vector<std::string> lines = split_crlf(read_file(dir.file("n.tsv")));
       ASSERT_EQ(lines.size(), 184u);
       const size_t k = size_t(kind);
@@ -173,13 +179,13 @@ TEST(WriteTsv, PeriodAcrossAYearEnd) {
   auto s = make_state(10, 1950, 3, 1951);
   for (int32_t yy = 1950; yy <= 1951; ++yy) {
     for (int mm = 1; mm <= 12; ++mm)
-      s->pt.at(3, 2, mm, yy) = cell_stat{int16_t(mm * 100 + yy % 100), 1, 0, 0, 40, 0};
+      s->store->at(3, 2, mm, yy) = cell_stat{int16_t(mm * 100 + yy % 100), 1, 0, 0, 40, 0};
   }
-  s->pt.finalise(s->nodata, s->workers);
+  s->finalise();
   const std::vector<std::string> dates = {"1950-10-15", "1950-11-15", "1950-12-15",
                                           "1951-01-15", "1951-02-15", "1951-03-15"};
   for (const auto& [what, write] : kWriters) {
-    write(*s, dir.file("y.tsv"), kind_mea);
+    write(*s, dir.file("y.tsv"), kind_mea, disk());
     const std::string file = read_file(dir.file("y.tsv"));
     ASSERT_EQ(file.size(), 59 + dates.size() * kBlock) << what;
     const std::vector<std::string> lines = split_crlf(file);
@@ -200,9 +206,9 @@ TEST(WriteTsv, EmptyPeriodWritesTheOpeningLinesOnly) {
     for (const auto& p : periods) {
       scratch_dir dir;
       auto s = make_state(p[0], p[1], p[2], p[3]);
-      s->pt.finalise(s->nodata, s->workers);
+      s->finalise();
       testing::write_file(dir.file("e.tsv"), std::string(5000, 'x'));
-      write(*s, dir.file("e.tsv"), kind_src);
+      write(*s, dir.file("e.tsv"), kind_src, disk());
       EXPECT_EQ(read_file(dir.file("e.tsv")), kOpening) << what << " " << p[0] << "/" << p[1];
       EXPECT_EQ(s->con.captured(), "");
     }
@@ -210,8 +216,8 @@ TEST(WriteTsv, EmptyPeriodWritesTheOpeningLinesOnly) {
 }
 
 // The whole file as a reader of the format expects it, built line by line.
-std::string expected_file(const data_def& s, int kind, const std::vector<std::pair<int, int>>& months,
-                          const std::string& missing) {
+std::string expected_file(const testing::output_pieces& s, int kind,
+                          const std::vector<std::pair<int, int>>& months, const std::string& missing) {
   std::string out = kOpening;
   for (auto [yy, mm] : months) {
     char date[16];
@@ -223,7 +229,7 @@ std::string expected_file(const data_def& s, int kind, const std::vector<std::pa
     for (int j = 1; j <= 180; ++j) {
       out += expected_label(90.25 - 0.25 * j);
       for (int i = 1; i <= 1440; ++i) {
-        const cell_stat& c = s.pt.at(i, j, mm, yy);
+        const cell_stat& c = s.store->at(i, j, mm, yy);
         const int v = kind == kind_mea   ? c.mea
                       : kind == kind_num ? c.num
                       : kind == kind_max ? c.max
@@ -243,14 +249,14 @@ std::string expected_file(const data_def& s, int kind, const std::vector<std::pa
 TEST(WriteTsv, BothVariantsWriteTheExpectedBytes) {
   for (int threads : {1, 3}) {
     scratch_dir dir;
-    auto s = testing::make_test_state(11, 1960, 1, 1961, -999, threads);
-    s->pt.finalise(s->nodata, s->workers);
+    auto s = make_state(11, 1960, 1, 1961, -999, threads);
+    s->finalise();
     // Every component over its whole range, in every month.
     std::mt19937 random(1234);
     std::uniform_int_distribution<int> wide(-32768, 32767), narrow(-128, 127);
     const std::vector<std::pair<int, int>> months = {{1960, 11}, {1960, 12}, {1961, 1}};
     for (auto [yy, mm] : months) {
-      cell_stat* slice = s->pt.slice(mm, yy);
+      cell_stat* slice = s->store->slice(mm, yy);
       for (int k = 0; k < 1440 * 180; k += 3) {
         slice[k] = cell_stat{int16_t(wide(random)),  int16_t(wide(random)),  int8_t(narrow(random)),
                              int8_t(narrow(random)), int8_t(narrow(random)), 0};
@@ -259,8 +265,8 @@ TEST(WriteTsv, BothVariantsWriteTheExpectedBytes) {
     const std::array<const char*, 5> missing = {"-999.0", "-999.0", "25.0", "25.0", "25.0"};
     for (int kind : kKinds) {
       const std::string expected = expected_file(*s, kind, months, missing[size_t(kind)]);
-      write_tsv1(*s, dir.file("t1.tsv"), kind);
-      write_tsv2(*s, dir.file("t2.tsv"), kind);
+      s->tsv1(dir.file("t1.tsv"), kind);
+      s->tsv2(dir.file("t2.tsv"), kind);
       const std::string one = read_file(dir.file("t1.tsv"));
       const std::string two = read_file(dir.file("t2.tsv"));
       EXPECT_TRUE(one == expected) << "write_tsv1, kind " << kind << ", " << threads << " threads, sizes "
@@ -273,10 +279,10 @@ TEST(WriteTsv, BothVariantsWriteTheExpectedBytes) {
 TEST(WriteTsv, ProgressLineAfterEachBlock) {
   scratch_dir dir;
   auto s = make_state(3, 1950, 4, 1950);
-  s->pt.finalise(s->nodata, s->workers);
+  s->finalise();
   const std::string name = dir.file("ct_blended_mea.tsv");
-  write_tsv1(*s, name, kind_mea);
-  write_tsv2(*s, name, kind_mea);
+  s->tsv1(name, kind_mea);
+  s->tsv2(name, kind_mea);
   std::string expected;
   for (int pass = 0; pass < 2; ++pass) {
     for (const char* date : {"1950-03-15", "1950-04-15"}) {
@@ -287,24 +293,37 @@ TEST(WriteTsv, ProgressLineAfterEachBlock) {
   EXPECT_EQ(s->con.captured(), expected);
 }
 
-TEST(WriteTsv, ClosesTheByteGridFileFirstAndItsOwnAtTheEnd) {
+TEST(WriteTsv, ReplacesALongerFile) {
   scratch_dir dir;
   auto s = make_state(6, 1955, 6, 1955);
-  s->pt.finalise(s->nodata, s->workers);
-  write_grd(*s, dir.file("c_mea.dat"), kind_mea);
+  s->finalise();
   testing::write_file(dir.file("c_mea.tsv"), std::string(3 * kBlock, 'x'));
-  write_tsv1(*s, dir.file("c_mea.tsv"), kind_mea);
-  EXPECT_FALSE(s->unit_dat.is_open());
-  EXPECT_EQ(read_file(dir.file("c_mea.dat")).size(), 12u + 180 * 1442);
+  s->tsv1(dir.file("c_mea.tsv"), kind_mea);
   EXPECT_EQ(read_file(dir.file("c_mea.tsv")).size(), 59 + kBlock);
+}
+
+// The month blocks reach the file whole however few bytes each write takes.
+TEST(WriteTsv, ShortWritesAreCompleted) {
+  for (const auto& [what, write] : kWriters) {
+    scratch_dir dir;
+    auto s = make_state(1, 1980, 3, 1980, 122, 2);
+    s->store->at(3, 4, 2, 1980) = cell_stat{55, 1, 55, 55, 40, 0};
+    s->finalise();
+    write(*s, dir.file("whole.tsv"), kind_mea, disk());
+    testing::faulty_file_system fs;
+    const std::string name = dir.file("short.tsv");
+    fs.short_writes(name, 1000);
+    write(*s, name, kind_mea, fs);
+    EXPECT_EQ(read_file(name), read_file(dir.file("whole.tsv"))) << what;
+  }
 }
 
 TEST(WriteTsv, YearBeyondFourDigitsShowsAsterisks) {
   scratch_dir dir;
   auto s = make_state(2, 10000, 2, 10000);
-  s->pt.finalise(s->nodata, s->workers);
+  s->finalise();
   const std::string name = dir.file("big.tsv");
-  write_tsv2(*s, name, kind_mea);
+  s->tsv2(name, kind_mea);
   const std::vector<std::string> lines = split_crlf(read_file(name));
   ASSERT_EQ(lines.size(), 184u);
   EXPECT_EQ(lines[2], header("****-02-15", "122.0"));
@@ -315,22 +334,24 @@ TEST(WriteTsv, FailuresEndTheRunNamingTheFile) {
   for (const auto& [what, write] : kWriters) {
     scratch_dir dir;
     // Several months: the write fails with the next block being formatted.
-    auto s = testing::make_test_state(1, 1980, 6, 1980, 122, 4);
-    s->pt.finalise(s->nodata, s->workers);
+    auto s = make_state(1, 1980, 6, 1980, 122, 4);
+    s->finalise();
     const std::string full = dir.file("full_mea.tsv");
-    ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
-    fatal_error e = expect_fatal([&] { write(*s, full, kind_mea); });
+    testing::faulty_file_system fs;
+    fs.fail_write_after(full, kOpening.size() + 2 * kBlock + 10);
+    fatal_error e = expect_fatal([&] { write(*s, full, kind_mea, fs); });
     EXPECT_EQ(e.status(), 2) << what;
     EXPECT_EQ(e.where(), "CPT text composite file") << what;
-    EXPECT_NE(e.message().find("'" + full + "'"), std::string::npos) << e.message();
+    EXPECT_EQ(e.message(), "Error writing file '" + full + "': No space left on device") << what;
+    EXPECT_EQ(read_file(full).size(), kOpening.size() + 2 * kBlock + 10) << what;
 
     const std::string missing = dir.file("no/such/folder_mea.tsv");
-    e = expect_fatal([&] { write(*s, missing, kind_mea); });
+    e = expect_fatal([&] { write(*s, missing, kind_mea, disk()); });
     EXPECT_EQ(e.message(), "File '" + missing + "' does not exist") << what;
 
-    e = expect_fatal([&] { write(*s, dir.file("odd.tsv"), -1); });
+    e = expect_fatal([&] { write(*s, dir.file("odd.tsv"), -1, disk()); });
     EXPECT_EQ(e.status(), 2) << what;
-    EXPECT_FALSE(testing::file_exists(dir.file("odd.tsv"))) << what;
+    EXPECT_EQ(read_file(dir.file("odd.tsv")), "") << what;
   }
 }
 

@@ -1,6 +1,6 @@
 // Defaults, the option scan, the period check, help/version requests and
 // the run log header.
-#include "settings/init_params.h"
+#include "settings/options.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "base/fatal_error.h"
+#include "base/files.h"
+#include "base/run_log.h"
+#include "settings/settings_log.h"
 #include "support/test_support.h"
 
 namespace icecomp {
@@ -20,17 +23,17 @@ using testing::scratch_dir;
 using testing::write_file;
 
 // Every setting the scan can change, in one line.
-std::string settings(const data_def& s) {
-  return "i=" + s.fn_ctl_list + " o=" + s.fn_dat + " y=" + std::to_string(s.mm_start) + "," +
-         std::to_string(s.yy_start) + "," + std::to_string(s.mm_end) + "," + std::to_string(s.yy_end) +
-         " p=" + std::to_string(s.key_params) + " tsv=" + std::to_string(s.key_tsv) +
-         " varsk=" + std::to_string(s.key_varsk) + " 9=" + std::to_string(s.nodata);
+std::string settings(const run_settings& s) {
+  return "i=" + s.control_list + " o=" + s.output_prefix + " y=" + std::to_string(s.period.mm_start) + "," +
+         std::to_string(s.period.yy_start) + "," + std::to_string(s.period.mm_end) + "," +
+         std::to_string(s.period.yy_end) + " p=" + std::to_string(s.run_log_switch) +
+         " tsv=" + std::to_string(s.cpt_switch) + " varsk=" + std::to_string(s.varsk_switch) +
+         " 9=" + std::to_string(s.nodata_value);
 }
 
-// The settings of assign_defaults with `change` applied.
-std::string defaults_with(const std::function<void(data_def&)>& change) {
-  data_def s(-1);
-  assign_defaults(s);
+// The default settings with `change` applied.
+std::string defaults_with(const std::function<void(run_settings&)>& change) {
+  run_settings s;
   change(s);
   return settings(s);
 }
@@ -40,45 +43,53 @@ std::vector<std::string_view> views(const std::vector<std::string>& args) {
 }
 
 std::string scan(const std::vector<std::string>& args) {
-  data_def s(-1);
-  assign_defaults(s);
+  run_settings s;
   auto v = views(args);
   EXPECT_EQ(scan_options(s, v), info_request::none);
   return settings(s);
 }
 
 TEST(Options, Defaults) {
-  data_def s(-1);
-  s.fn_ctl_num = 9;
-  s.src.fill(-1);
-  s.nodata = 1;
-  assign_defaults(s);
-  EXPECT_EQ(settings(s), "i=ctl_ct.txt o=ct_blended y=1,1901,12,2013 p=0 tsv=0 varsk=0 9=122");
-  EXPECT_EQ(s.fn_params, "params.txt");
-  EXPECT_EQ(s.fn_ctl_num, 0);
-  EXPECT_EQ(s.src, kSourceCodes);
+  const scanned_options o = read_options({});
+  EXPECT_EQ(o.request, info_request::none);
+  EXPECT_EQ(settings(o.settings), "i=ctl_ct.txt o=ct_blended y=1,1901,12,2013 p=0 tsv=0 varsk=0 9=122");
+  EXPECT_EQ(o.settings.run_log_name, "params.txt");
+  EXPECT_TRUE(o.settings.entries.empty());
+  EXPECT_EQ(o.settings.nodata().value(), 122);
+}
+
+// Only the value 1 switches the run log and the Varsk cells on, only 1 and
+// 2 the CPT writers; any other value is taken and leaves them off.
+TEST(Options, SwitchesTakeOnlyTheirValues) {
+  for (int32_t v : {-1, 0, 1, 2, 3}) {
+    run_settings s;
+    s.run_log_switch = v;
+    s.varsk_switch = v;
+    s.cpt_switch = v;
+    EXPECT_EQ(s.write_run_log(), v == 1) << v;
+    EXPECT_EQ(s.take_varsk(), v == 1) << v;
+    EXPECT_EQ(s.cpt(), v == 1   ? cpt_variant::line_buffer
+                       : v == 2 ? cpt_variant::records
+                                : cpt_variant::none)
+        << v;
+  }
 }
 
 TEST(Options, ScanTable) {
   const std::string long_name(300, 'n');
-  auto none = [](data_def&) {};
+  auto none = [](run_settings&) {};
   auto period = [](int32_t m1, int32_t y1, int32_t m2, int32_t y2) {
-    return [=](data_def& d) {
-      d.mm_start = m1;
-      d.yy_start = y1;
-      d.mm_end = m2;
-      d.yy_end = y2;
-    };
+    return [=](run_settings& d) { d.period = {m1, y1, m2, y2}; };
   };
-  auto run_log = [](int32_t v) { return [=](data_def& d) { d.key_params = v; }; };
-  auto list = [](std::string v) { return [=](data_def& d) { d.fn_ctl_list = v; }; };
-  auto prefix = [](std::string v) { return [=](data_def& d) { d.fn_dat = v; }; };
-  auto tsv = [](int32_t v) { return [=](data_def& d) { d.key_tsv = v; }; };
-  auto varsk = [](int32_t v) { return [=](data_def& d) { d.key_varsk = v; }; };
-  auto nodata = [](int16_t v) { return [=](data_def& d) { d.nodata = v; }; };
+  auto run_log = [](int32_t v) { return [=](run_settings& d) { d.run_log_switch = v; }; };
+  auto list = [](std::string v) { return [=](run_settings& d) { d.control_list = v; }; };
+  auto prefix = [](std::string v) { return [=](run_settings& d) { d.output_prefix = v; }; };
+  auto tsv = [](int32_t v) { return [=](run_settings& d) { d.cpt_switch = v; }; };
+  auto varsk = [](int32_t v) { return [=](run_settings& d) { d.varsk_switch = v; }; };
+  auto nodata = [](int16_t v) { return [=](run_settings& d) { d.nodata_value = v; }; };
   struct {
     std::vector<std::string> args;
-    std::function<void(data_def&)> expected;
+    std::function<void(run_settings&)> expected;
   } cases[] = {
       {{}, none},
       {{"-y", "3,1990,2,1995"}, period(3, 1990, 2, 1995)},
@@ -152,12 +163,10 @@ TEST(Options, RejectedValuesNameTheOptionAndTheValue) {
       {{"-y", "1\n2"}, "option -y, value '1?2'", "Bad integer for item 1 in list input"},
   };
   for (const auto& c : cases) {
-    data_def s(-1);
-    fatal_error e = expect_fatal([&] { init_params(s, views(c.args)); });
+    fatal_error e = expect_fatal([&] { read_options(views(c.args)); });
     EXPECT_EQ(e.status(), 2);
     EXPECT_EQ(e.where(), c.where);
     EXPECT_EQ(e.message(), c.message);
-    EXPECT_FALSE(s.unit_params.is_open());
   }
 }
 
@@ -180,24 +189,18 @@ TEST(Options, HelpAndVersionRequests) {
       {{"--help=1"}, info_request::none},
   };
   for (const auto& c : cases) {
-    data_def s(-1);
     std::string joined;
     for (const auto& a : c.args) joined += "[" + a + "]";
-    EXPECT_EQ(init_params(s, views(c.args)), c.expected) << joined;
-    EXPECT_FALSE(s.unit_params.is_open()) << joined;
+    EXPECT_EQ(read_options(views(c.args)).request, c.expected) << joined;
   }
 }
 
-TEST(Options, InitParamsAssignsDefaultsFirst) {
-  data_def s(-1);
-  s.fn_ctl_num = 3;
-  s.key_tsv = 9;
+TEST(Options, ReadOptionsStartsFromTheDefaults) {
   std::vector<std::string> args = {"-tsv", "1"};
-  EXPECT_EQ(init_params(s, views(args)), info_request::none);
-  EXPECT_EQ(settings(s), defaults_with([](data_def& d) { d.key_tsv = 1; }));
-  EXPECT_EQ(s.fn_ctl_num, 0);
-  EXPECT_EQ(s.src, kSourceCodes);
-  EXPECT_FALSE(s.unit_params.is_open());
+  const scanned_options o = read_options(views(args));
+  EXPECT_EQ(o.request, info_request::none);
+  EXPECT_EQ(settings(o.settings), defaults_with([](run_settings& d) { d.cpt_switch = 1; }));
+  EXPECT_TRUE(o.settings.entries.empty());
 }
 
 TEST(Period, NonEmptyPeriodMustLieWithinTheCounterYears) {
@@ -211,27 +214,24 @@ TEST(Period, NonEmptyPeriodMustLieWithinTheCounterYears) {
       {1990, 1989, true},  {3000, 100, true},   {2021, 1900, true},
   };
   for (const auto& c : cases) {
-    data_def s(-1);
-    assign_defaults(s);
-    s.yy_start = c.yy_start;
-    s.yy_end = c.yy_end;
+    composite_period p;
+    p.yy_start = c.yy_start;
+    p.yy_end = c.yy_end;
     if (c.accepted) {
-      EXPECT_NO_THROW(check_period(s)) << c.yy_start << ".." << c.yy_end;
+      EXPECT_NO_THROW(check_period(p)) << c.yy_start << ".." << c.yy_end;
       continue;
     }
-    fatal_error e = expect_fatal([&] { check_period(s); });
+    fatal_error e = expect_fatal([&] { check_period(p); });
     EXPECT_EQ(e.status(), 2);
     EXPECT_EQ(e.where(), "option -y");
     EXPECT_EQ(e.message(), "Years of the composite period must lie within 1901..2020");
   }
 }
 
-TEST(Period, CheckedBeforeTheRunLogOpens) {
-  data_def s(-1);
+TEST(Period, CheckedByReadOptions) {
   std::vector<std::string> args = {"-p", "1", "-y", "1,1900,12,1950"};
-  fatal_error e = expect_fatal([&] { init_params(s, views(args)); });
+  fatal_error e = expect_fatal([&] { read_options(views(args)); });
   EXPECT_EQ(e.where(), "option -y");
-  EXPECT_FALSE(s.unit_params.is_open());
 }
 
 TEST(RunLog, HeaderLines) {
@@ -252,42 +252,41 @@ TEST(RunLog, HeaderLines) {
        " mm_start, yy_start, mm_end, yy_end:    1 1901   12 2013"},
   };
   for (const auto& c : cases) {
-    data_def s(-1);
-    s.nodata = c.nodata;
-    s.mm_start = c.mm_start;
-    s.yy_start = c.yy_start;
-    s.mm_end = c.mm_end;
-    s.yy_end = c.yy_end;
-    EXPECT_EQ(header_line1(s), c.line1);
-    EXPECT_EQ(header_line2(s), c.line2);
+    EXPECT_EQ(header_line1(missing_code(c.nodata)), c.line1);
+    EXPECT_EQ(header_line2({c.mm_start, c.yy_start, c.mm_end, c.yy_end}), c.line2);
   }
 }
 
-TEST(RunLog, OpeningReplacesTheFileWithTheHeader) {
+// The header as the run writes it: the settings of read_options, their
+// lines from settings_log, through a run log on a file that replaces an
+// older, longer one.
+TEST(RunLog, HeaderFromTheOptionsReplacesTheFile) {
   scratch_dir dir;
-  data_def s(-1);
-  assign_defaults(s);
-  s.fn_params = dir.file("params.txt");
-  write_file(s.fn_params, std::string(5000, 'x'));
-  std::vector<std::string> args = {"-9", "-32768", "-y", "3,1990,2,1995"};
-  scan_options(s, views(args));
-  open_run_log(s);
-  ASSERT_TRUE(s.unit_params.is_open());
-  s.unit_params.close();
-  EXPECT_EQ(read_file(s.fn_params),
+  const std::string name = dir.file("params.txt");
+  write_file(name, std::string(5000, 'x'));
+  std::vector<std::string> args = {"-9", "-32768", "-y", "3,1990,2,1995", "-p", "1"};
+  const scanned_options o = read_options(views(args));
+  ASSERT_TRUE(o.settings.write_run_log());
+  out_file file;
+  file.open(name, "run log");
+  run_log log(file);
+  ASSERT_TRUE(log.on());
+  log.line(header_line1(o.settings.nodata()));
+  log.line(header_line2(o.settings.period));
+  file.close();
+  EXPECT_EQ(read_file(name),
             " nodata_val:*****\r\n"
             " mm_start, yy_start, mm_end, yy_end:    3 1990    2 1995\r\n");
 }
 
 TEST(RunLog, MissingFolderIsReported) {
   scratch_dir dir;
-  data_def s(-1);
-  assign_defaults(s);
-  s.fn_params = dir.file("no/such/params.txt");
-  fatal_error e = expect_fatal([&] { open_run_log(s); });
+  const std::string name = dir.file("no/such/params.txt");
+  out_file file;
+  fatal_error e = expect_fatal([&] { file.open(name, "run log"); });
   EXPECT_EQ(e.status(), 2);
   EXPECT_EQ(e.where(), "run log");
-  EXPECT_EQ(e.message(), "File '" + s.fn_params + "' does not exist");
+  EXPECT_EQ(e.message(), "File '" + name + "' does not exist");
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 #include <string>
 
 #include "base/fatal_error.h"
+#include "base/files.h"
+#include "base/run_log.h"
+#include "settings/settings_log.h"
 #include "support/test_support.h"
 
 namespace icecomp {
@@ -19,25 +22,15 @@ using testing::write_file;
 
 const std::string kGood = "aari_1950.grd 0 0 1440 180 40 1950 2000";
 
-// A control list in a scratch folder, with a run state pointing at it.
+// A control list in a scratch folder.
 struct list_fixture {
   scratch_dir dir;
-  data_def s{-1};
+  std::string name = dir.file("ctl_ct.txt");
+  std::vector<ctl_entry> entries;
 
-  explicit list_fixture(const std::string& content) {
-    s.fn_ctl_list = dir.file("ctl_ct.txt");
-    write_file(s.fn_ctl_list, content);
-  }
-  std::string at_line(int n) const { return s.fn_ctl_list + ":" + std::to_string(n); }
-  // Turns the run log on, written to a scratch file.
-  void log_to_file() {
-    s.key_params = 1;
-    s.unit_params.open(dir.file("params.txt"), "run log");
-  }
-  std::string log() {
-    s.unit_params.close();
-    return read_file(dir.file("params.txt"));
-  }
+  explicit list_fixture(const std::string& content) { write_file(name, content); }
+  std::string at_line(int n) const { return name + ":" + std::to_string(n); }
+  void read() { entries = read_ctl_list(name); }
 };
 
 std::string fields(const ctl_entry& e) {
@@ -48,16 +41,14 @@ std::string fields(const ctl_entry& e) {
 
 TEST(ControlList, CommentsAndBlankLinesOnly) {
   list_fixture f("; the regional files\r\n\r\n      \r\n;\n\n;    0 0 1440 180 40 1950 2000\n   ");
-  f.log_to_file();
-  read_ctl_list(f.s);
-  EXPECT_EQ(f.s.fn_ctl_num, 0);
-  EXPECT_EQ(f.log(), "");
+  f.read();
+  EXPECT_EQ(f.entries.size(), 0u);
 }
 
 TEST(ControlList, EmptyFile) {
   list_fixture f("");
-  read_ctl_list(f.s);
-  EXPECT_EQ(f.s.fn_ctl_num, 0);
+  f.read();
+  EXPECT_EQ(f.entries.size(), 0u);
 }
 
 TEST(ControlList, LineKindsAndLineEnds) {
@@ -70,14 +61,14 @@ TEST(ControlList, LineKindsAndLineEnds) {
       "a.grd,,,1440,180,30,,,\n"
       "far.grd 0 5000 1440 1 10 1901 2020 /\n"
       "last.grd 1 2 3 4 5 6 7");
-  read_ctl_list(f.s);
-  ASSERT_EQ(f.s.fn_ctl_num, 6);
-  EXPECT_EQ(fields(f.s.fn_ctl[0]), "aari_1950.grd|0|0|1440|180|40|1950|2000");
-  EXPECT_EQ(fields(f.s.fn_ctl[1]), "my file.grd|10|5|100|20|127|1960|1970");
-  EXPECT_EQ(fields(f.s.fn_ctl[2]), "  lead.grd|1439|179|1|1|0|1|2");
-  EXPECT_EQ(fields(f.s.fn_ctl[3]), "a.grd|0|0|1440|180|30|0|0");
-  EXPECT_EQ(fields(f.s.fn_ctl[4]), "far.grd|0|5000|1440|1|10|1901|2020");
-  EXPECT_EQ(fields(f.s.fn_ctl[5]), "last.grd|1|2|3|4|5|6|7");
+  f.read();
+  ASSERT_EQ(f.entries.size(), 6u);
+  EXPECT_EQ(fields(f.entries[0]), "aari_1950.grd|0|0|1440|180|40|1950|2000");
+  EXPECT_EQ(fields(f.entries[1]), "my file.grd|10|5|100|20|127|1960|1970");
+  EXPECT_EQ(fields(f.entries[2]), "  lead.grd|1439|179|1|1|0|1|2");
+  EXPECT_EQ(fields(f.entries[3]), "a.grd|0|0|1440|180|30|0|0");
+  EXPECT_EQ(fields(f.entries[4]), "far.grd|0|5000|1440|1|10|1901|2020");
+  EXPECT_EQ(fields(f.entries[5]), "last.grd|1|2|3|4|5|6|7");
 }
 
 TEST(ControlList, OnlyTheFirst250CharactersOfALineAreRead) {
@@ -85,10 +76,10 @@ TEST(ControlList, OnlyTheFirst250CharactersOfALineAreRead) {
   const std::string name(226, 'n');
   list_fixture f(name + " 0 0 1440 180 40 1950 2000\n" + std::string(250, ' ') + "beyond the cut\n" +
                  "b.grd 0 0 1440 180 40 1950 2000" + std::string(219, ' ') + "x\r\n");
-  read_ctl_list(f.s);
-  ASSERT_EQ(f.s.fn_ctl_num, 2);
-  EXPECT_EQ(fields(f.s.fn_ctl[0]), name + "|0|0|1440|180|40|1950|20");
-  EXPECT_EQ(fields(f.s.fn_ctl[1]), "b.grd|0|0|1440|180|40|1950|2000");
+  f.read();
+  ASSERT_EQ(f.entries.size(), 2u);
+  EXPECT_EQ(fields(f.entries[0]), name + "|0|0|1440|180|40|1950|20");
+  EXPECT_EQ(fields(f.entries[1]), "b.grd|0|0|1440|180|40|1950|2000");
 }
 
 TEST(ControlList, LinesLongerThanAReadBlock) {
@@ -97,11 +88,11 @@ TEST(ControlList, LinesLongerThanAReadBlock) {
   const std::string first = ";" + std::string(65534, 'c');
   list_fixture f(first + "\r\n" + kGood + "\r\n;" + std::string(100000, 'd') + "\r\n" +
                  "z.grd 1 2 3 4 5 6 7" + std::string(100000, ' ') + "x\r\n" + kGood);
-  read_ctl_list(f.s);
-  ASSERT_EQ(f.s.fn_ctl_num, 3);
-  EXPECT_EQ(fields(f.s.fn_ctl[0]), "aari_1950.grd|0|0|1440|180|40|1950|2000");
-  EXPECT_EQ(fields(f.s.fn_ctl[1]), "z.grd|1|2|3|4|5|6|7");
-  EXPECT_EQ(fields(f.s.fn_ctl[2]), "aari_1950.grd|0|0|1440|180|40|1950|2000");
+  f.read();
+  ASSERT_EQ(f.entries.size(), 3u);
+  EXPECT_EQ(fields(f.entries[0]), "aari_1950.grd|0|0|1440|180|40|1950|2000");
+  EXPECT_EQ(fields(f.entries[1]), "z.grd|1|2|3|4|5|6|7");
+  EXPECT_EQ(fields(f.entries[2]), "aari_1950.grd|0|0|1440|180|40|1950|2000");
 }
 
 TEST(ControlList, TwentyEntriesFitTheTwentyFirstEndsTheRun) {
@@ -110,20 +101,17 @@ TEST(ControlList, TwentyEntriesFitTheTwentyFirstEndsTheRun) {
     twenty += std::string("f").append(std::to_string(k)) + ".grd 0 0 1440 180 40 1950 2000\n";
   {
     list_fixture f("; header\n" + twenty + "\n; trailing comment\n");
-    read_ctl_list(f.s);
-    EXPECT_EQ(f.s.fn_ctl_num, 20);
-    EXPECT_EQ(f.s.fn_ctl[19].fname, "f19.grd");
+    f.read();
+    EXPECT_EQ(f.entries.size(), 20u);
+    EXPECT_EQ(f.entries[19].fname, "f19.grd");
   }
   {
     // Reported before the 21st line is read, whatever it holds.
     list_fixture f("; header\n" + twenty + "; comment\nnot even 1.5 numbers\n" + kGood + "\n");
-    f.log_to_file();
-    fatal_error e = expect_fatal([&] { read_ctl_list(f.s); });
+    fatal_error e = expect_fatal([&] { f.read(); });
     EXPECT_EQ(e.status(), 2);
     EXPECT_EQ(e.where(), f.at_line(23));
     EXPECT_EQ(e.message(), "More than 20 entries in the control list");
-    EXPECT_EQ(f.s.fn_ctl_num, 20);
-    EXPECT_EQ(f.log(), "");
   }
 }
 
@@ -169,12 +157,10 @@ TEST(ControlList, FaultyEntryLines) {
   };
   for (const auto& c : cases) {
     list_fixture f("; list\n" + kGood + "\r\n\n" + c.line + "\n" + kGood + "\n");
-    f.log_to_file();
-    fatal_error e = expect_fatal([&] { read_ctl_list(f.s); });
+    fatal_error e = expect_fatal([&] { f.read(); });
     EXPECT_EQ(e.status(), 2) << c.line;
     EXPECT_EQ(e.where(), f.at_line(4)) << c.line;
     EXPECT_EQ(e.message(), c.message) << c.line;
-    EXPECT_EQ(f.log(), "") << "nothing is echoed before the whole list is read: " << c.line;
   }
 }
 
@@ -192,7 +178,7 @@ TEST(ControlList, FirstFaultyLineWins) {
   };
   for (const auto& c : cases) {
     list_fixture f(c.list);
-    fatal_error e = expect_fatal([&] { read_ctl_list(f.s); });
+    fatal_error e = expect_fatal([&] { f.read(); });
     EXPECT_EQ(e.where(), f.at_line(c.line));
     EXPECT_EQ(e.message(), c.message);
   }
@@ -201,19 +187,18 @@ TEST(ControlList, FirstFaultyLineWins) {
   std::string list;
   for (int k = 0; k < 25; ++k) list += (k == 4 ? "bad.grd 0 0 0 1 1 1 1" : kGood) + "\n";
   list_fixture f(list);
-  fatal_error e = expect_fatal([&] { read_ctl_list(f.s); });
+  fatal_error e = expect_fatal([&] { f.read(); });
   EXPECT_EQ(e.where(), f.at_line(5));
   EXPECT_EQ(e.message(), "Field 'ncol' = 0 lies outside 1..1440");
 }
 
 TEST(ControlList, MissingListIsReported) {
   scratch_dir dir;
-  data_def s(-1);
-  s.fn_ctl_list = dir.file("ctl_ct.txt");
-  fatal_error e = expect_fatal([&] { read_ctl_list(s); });
+  const std::string name = dir.file("ctl_ct.txt");
+  fatal_error e = expect_fatal([&] { read_ctl_list(name); });
   EXPECT_EQ(e.status(), 2);
   EXPECT_EQ(e.where(), "control list");
-  EXPECT_EQ(e.message(), "File '" + s.fn_ctl_list + "' does not exist");
+  EXPECT_EQ(e.message(), "File '" + name + "' does not exist");
 }
 
 TEST(ControlList, EchoLines) {
@@ -243,26 +228,22 @@ TEST(ControlList, EchoLines) {
   }
 }
 
-TEST(ControlList, EchoedToTheRunLogOnlyWhenItIsOn) {
-  const std::string list = "; c\r\n" + kGood + "\r\n'my file.grd' 5 6 7 8 9 10 11\r\n";
-  {
-    list_fixture f(list);
-    f.log_to_file();
-    f.s.unit_params.append_buffered("header\r\n");
-    read_ctl_list(f.s);
-    EXPECT_EQ(f.log(),
-              "header\r\n"
-              "aari_1950.grd    0    0 1440  180   40 1950 2000\r\n"
-              "my file.grd    5    6    7    8    9   10   11\r\n");
-  }
-  for (int32_t key : {0, 2, -1}) {
-    list_fixture f(list);
-    f.log_to_file();
-    f.s.key_params = key;
-    read_ctl_list(f.s);
-    EXPECT_EQ(f.s.fn_ctl_num, 2);
-    EXPECT_EQ(f.log(), "") << key;
-  }
+// The echo lines of the entries read, as the run writes them after the
+// header of its run log.
+TEST(ControlList, EntriesReadAreEchoedToTheRunLog) {
+  list_fixture f("; c\r\n" + kGood + "\r\n'my file.grd' 5 6 7 8 9 10 11\r\n");
+  f.read();
+  ASSERT_EQ(f.entries.size(), 2u);
+  out_file file;
+  file.open(f.dir.file("params.txt"), "run log");
+  run_log log(file);
+  log.line("header");
+  for (const ctl_entry& e : f.entries) log.line(entry_echo_line(e));
+  file.close();
+  EXPECT_EQ(read_file(f.dir.file("params.txt")),
+            "header\r\n"
+            "aari_1950.grd    0    0 1440  180   40 1950 2000\r\n"
+            "my file.grd    5    6    7    8    9   10   11\r\n");
 }
 
 }  // namespace

@@ -141,23 +141,16 @@ bool built_with_address_sanitizer() {
   return false;
 }
 
-std::unique_ptr<data_def> make_test_state(int32_t mm_start, int32_t yy_start, int32_t mm_end, int32_t yy_end,
-                                          int16_t nodata, int threads) {
-  auto s = std::make_unique<data_def>(-1, threads);
-  s->fn_ctl_list = "ctl_ct.txt";
-  s->fn_dat = "ct_blended";
-  s->fn_params = "params.txt";
-  s->mm_start = mm_start;
-  s->yy_start = yy_start;
-  s->mm_end = mm_end;
-  s->yy_end = yy_end;
-  s->nodata = nodata;
-  s->src = kSourceCodes;
-  s->pt.allocate(yy_start, yy_end);
-  s->pt.initialise(nodata, s->workers);
-  s->src_counter.zero();
-  return s;
+std::unique_ptr<composite_store> make_store(const composite_period& period, missing_code nodata,
+                                            int threads) {
+  auto store = std::make_unique<composite_store>();
+  store->allocate(period.yy_start, period.yy_end);
+  worker_pool pool(threads);
+  store->initialise(nodata, pool);
+  return store;
 }
+
+std::unique_ptr<source_counts> make_counts() { return std::make_unique<source_counts>(); }
 
 std::string make_record(const std::string& date, int ncol, int nrow, const std::vector<int8_t>& cells) {
   std::string rec = date.substr(0, 10);

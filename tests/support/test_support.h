@@ -8,8 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "base/data_def.h"
+#include "base/composite_store.h"
+#include "base/console.h"
 #include "base/fatal_error.h"
+#include "base/missing_code.h"
+#include "base/month_period.h"
+#include "base/source_counts.h"
+#include "base/worker_pool.h"
 
 namespace icecomp::testing {
 
@@ -60,12 +65,21 @@ void lay_empty_inputs(const scratch_dir& dir);
 // under a lowered address-space limit.
 bool built_with_address_sanitizer();
 
-// A run state as the option scan would leave it for the period
-// mm_start/yy_start .. mm_end/yy_end (default names, source codes), with the
-// store allocated for its years, every cell empty for `nodata`, the counters
-// zeroed and the console captured. `threads` sizes its worker pool.
-std::unique_ptr<data_def> make_test_state(int32_t mm_start, int32_t yy_start, int32_t mm_end, int32_t yy_end,
-                                          int16_t nodata = 122, int threads = default_thread_count());
+// The pieces a reader or writer under test works on, each built on its
+// own: a store for a period, the counts, a captured console, a pool.
+
+// A store allocated for the years of `period` (none when it is inverted)
+// with every cell empty for `nodata`, filled by a pool of `threads`.
+std::unique_ptr<composite_store> make_store(const composite_period& period,
+                                            missing_code nodata = missing_code(),
+                                            int threads = default_thread_count());
+// Zeroed counts, on the heap (the table is 190 KB).
+std::unique_ptr<source_counts> make_counts();
+// A console that keeps every byte in captured().
+inline console captured_console() { return console(-1); }
+
+// The period of whole years yy_start..yy_end.
+inline composite_period whole_years(int32_t yy_start, int32_t yy_end) { return {1, yy_start, 12, yy_end}; }
 
 // A dated record of a byte file: 10-byte date, 2-byte field, rows of
 // (ncol + 2) bytes each, the cells taken from `cells` (row-major, ncol per

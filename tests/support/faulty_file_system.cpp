@@ -1,0 +1,129 @@
+#include "support/faulty_file_system.h"
+
+#include <algorithm>
+
+namespace icecomp::testing {
+
+void faulty_file_system::fail_read_after(const std::string& path, size_t after, int err) {
+  std::lock_guard lock(mutex_);
+  faults_[path].read_limit = after;
+  faults_[path].read_err = err;
+}
+
+void faulty_file_system::short_writes(const std::string& path, size_t chunk) {
+  std::lock_guard lock(mutex_);
+  faults_[path].write_chunk = std::max<size_t>(chunk, 1);
+}
+
+void faulty_file_system::fail_write_after(const std::string& path, size_t after, int err) {
+  std::lock_guard lock(mutex_);
+  faults_[path].write_limit = after;
+  faults_[path].write_err = err;
+}
+
+void faulty_file_system::fail_reserve(const std::string& path, int err) {
+  std::lock_guard lock(mutex_);
+  faults_[path].reserve_err = err;
+}
+
+void faulty_file_system::fail_close(const std::string& path, int err) {
+  std::lock_guard lock(mutex_);
+  faults_[path].close_err = err;
+}
+
+int faulty_file_system::write_calls(const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  auto it = faults_.find(path);
+  return it == faults_.end() ? 0 : it->second.write_calls;
+}
+
+int faulty_file_system::open(const char* path, int flags, mode_t mode) {
+  const int fd = real_.open(path, flags, mode);
+  if (fd >= 0) {
+    std::lock_guard lock(mutex_);
+    open_[fd] = open_file{path};
+  }
+  return fd;
+}
+
+ssize_t faulty_file_system::read(int fd, void* data, size_t size) {
+  {
+    std::lock_guard lock(mutex_);
+    auto file = open_.find(fd);
+    auto rule = file == open_.end() ? faults_.end() : faults_.find(file->second.path);
+    if (rule != faults_.end() && rule->second.read_limit != kNoLimit) {
+      const size_t left = rule->second.read_limit - std::min(rule->second.read_limit, file->second.read);
+      if (left == 0 && size > 0) {
+        errno = rule->second.read_err;
+        return -1;
+      }
+      size = std::min(size, left);
+    }
+  }
+  const ssize_t n = real_.read(fd, data, size);
+  if (n > 0) {
+    std::lock_guard lock(mutex_);
+    if (auto file = open_.find(fd); file != open_.end()) file->second.read += static_cast<size_t>(n);
+  }
+  return n;
+}
+
+ssize_t faulty_file_system::write(int fd, const void* data, size_t size) {
+  {
+    std::lock_guard lock(mutex_);
+    auto file = open_.find(fd);
+    auto rule = file == open_.end() ? faults_.end() : faults_.find(file->second.path);
+    if (rule != faults_.end()) {
+      fault& f = rule->second;
+      ++f.write_calls;
+      size = std::min(size, f.write_chunk);
+      if (f.write_limit != kNoLimit) {
+        const size_t left = f.write_limit - std::min(f.write_limit, file->second.written);
+        if (left == 0 && size > 0) {
+          errno = f.write_err;
+          return -1;
+        }
+        size = std::min(size, left);
+      }
+    }
+  }
+  const ssize_t n = real_.write(fd, data, size);
+  if (n > 0) {
+    std::lock_guard lock(mutex_);
+    if (auto file = open_.find(fd); file != open_.end()) file->second.written += static_cast<size_t>(n);
+  }
+  return n;
+}
+
+int faulty_file_system::close(int fd) {
+  int err = 0;
+  {
+    std::lock_guard lock(mutex_);
+    if (auto file = open_.find(fd); file != open_.end()) {
+      if (auto rule = faults_.find(file->second.path); rule != faults_.end()) err = rule->second.close_err;
+      open_.erase(file);
+    }
+  }
+  const int rc = real_.close(fd);
+  if (rc == 0 && err != 0) {
+    errno = err;
+    return -1;
+  }
+  return rc;
+}
+
+int faulty_file_system::reserve(int fd, off_t size) {
+  {
+    std::lock_guard lock(mutex_);
+    if (auto file = open_.find(fd); file != open_.end()) {
+      if (auto rule = faults_.find(file->second.path);
+          rule != faults_.end() && rule->second.reserve_err != 0) {
+        errno = rule->second.reserve_err;
+        return -1;
+      }
+    }
+  }
+  return real_.reserve(fd, size);
+}
+
+}  // namespace icecomp::testing

@@ -1,0 +1,73 @@
+// A file system for tests that passes every call to a real one but fails
+// the calls a test picks: a read error after some bytes of a file, writes
+// cut short, a disk that fills after some bytes, a reservation that finds
+// no room. Files are picked by the path they are opened under.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "base/file_system.h"
+
+namespace icecomp::testing {
+
+class faulty_file_system : public file_system {
+ public:
+  explicit faulty_file_system(file_system& real = disk()) : real_(real) {}
+
+  // Reads of `path` deliver its first `after` bytes, then fail with `err`.
+  void fail_read_after(const std::string& path, size_t after, int err = EIO);
+  // Each write to `path` takes at most `chunk` bytes (a short write).
+  void short_writes(const std::string& path, size_t chunk);
+  // Writes to `path` take `after` bytes in all, then fail with `err` (a
+  // full disk); the write that reaches the limit is cut short there.
+  void fail_write_after(const std::string& path, size_t after, int err = ENOSPC);
+  // Reserving room for `path` fails with `err`.
+  void fail_reserve(const std::string& path, int err = ENOSPC);
+  // Closing `path` fails with `err` (after the real close).
+  void fail_close(const std::string& path, int err = EIO);
+
+  // Calls to write for `path` so far, failed ones included.
+  int write_calls(const std::string& path) const;
+
+  int open(const char* path, int flags, mode_t mode) override;
+  ssize_t read(int fd, void* data, size_t size) override;
+  ssize_t write(int fd, const void* data, size_t size) override;
+  int close(int fd) override;
+  int fstat(int fd, struct stat* st) override { return real_.fstat(fd, st); }
+  int stat(const char* path, struct stat* st) override { return real_.stat(path, st); }
+  int reserve(int fd, off_t size) override;
+  int rename(const char* from, const char* to) override { return real_.rename(from, to); }
+  int unlink(const char* path) override { return real_.unlink(path); }
+
+ private:
+  static constexpr size_t kNoLimit = static_cast<size_t>(-1);
+  struct fault {
+    size_t read_limit = kNoLimit;
+    int read_err = 0;
+    size_t write_chunk = kNoLimit;
+    size_t write_limit = kNoLimit;
+    int write_err = 0;
+    int reserve_err = 0;
+    int close_err = 0;
+    int write_calls = 0;
+  };
+  struct open_file {
+    std::string path;
+    size_t read = 0;
+    size_t written = 0;
+  };
+
+  file_system& real_;
+  mutable std::mutex mutex_;  // the record reader reads on a thread of its own
+  std::map<std::string, fault> faults_;
+  std::map<int, open_file> open_;
+};
+
+}  // namespace icecomp::testing
