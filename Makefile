@@ -9,15 +9,17 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
 FUZZ_SECONDS ?= 20
+# Extra cmake settings for the first configure of build/ (CI: -DICECOMP_WERROR=ON).
+CMAKE_ARGS ?=
 
-.PHONY: all build demo test sanitize fuzz bench install clean
+.PHONY: all build demo test sanitize tsan fuzz bench install clean
 
 all: build
 
 # Checks for the Debian packages (installs them as root) before configuring.
 build:
 	@./tools/deps.sh
-	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release
+	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 demo: build
@@ -33,6 +35,16 @@ sanitize:
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DICECOMP_SANITIZE=ON -DICECOMP_BENCH=OFF -DICECOMP_WERROR=ON
 	cmake --build build-asan -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+
+# The suites that run threads (the worker pool, the read-ahead, the writers'
+# pipelines) built with ThreadSanitizer.
+TSAN_SUITES := base_tests ingest_tests output_tests
+tsan:
+	@./tools/deps.sh --with-clang
+	@test -f build-tsan/CMakeCache.txt || cmake -S . -B build-tsan $(GENERATOR) \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DICECOMP_TSAN=ON -DICECOMP_BENCH=OFF -DICECOMP_WERROR=ON
+	cmake --build build-tsan -j $(JOBS) --target $(TSAN_SUITES)
+	for suite in $(TSAN_SUITES); do TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/$$suite --gtest_brief=1 || exit 1; done
 
 # libFuzzer targets (clang), each run for FUZZ_SECONDS on its seed corpus.
 fuzz:

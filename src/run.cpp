@@ -144,6 +144,9 @@ void write_composites(const run_settings& settings, const run_data& data,
 
 void run_sequence(run_settings& read, output_set& outputs, const run_context& context, console& con) {
   run_log log = open_run_log(read, outputs);
+  // Reading a control list that is this run's own log would find it intact
+  // (the log is still a temporary), but the run could never be repeated.
+  outputs.require_not_input(read.control_list, "control list");
   read.entries = read_ctl_list(read.control_list, context.fs);
   // From here on the settings are complete and stay as they are.
   const run_settings& settings = read;
