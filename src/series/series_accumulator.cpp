@@ -9,6 +9,48 @@
 
 namespace icecomp {
 
+namespace {
+
+// Interleaved tables of the per-key counts; kCols is a multiple.
+constexpr size_t kLanes = 4;
+static_assert(kCols % kLanes == 0);
+// Key of a counted cell: 2 × its code's slot, plus 1 in the extent; one
+// more key for the cells that do not count.
+constexpr size_t kUncountedKey = 2 * kCodeSlots;
+constexpr size_t kKeySlots = kUncountedKey + 8;  // padded to whole vectors
+
+// One row's counts and cover, and the key of every cell.
+struct row_scan {
+  int32_t observed = 0;
+  int32_t extent_cells = 0;
+  int32_t cover_sum = 0;  // Σ concentration of the extent cells, percent
+};
+
+// Reads the cells with no branch on the data, so scattered empty cells
+// cost nothing, and in a form the compiler turns into vector code; on x86
+// a second copy for AVX2 is chosen at load time where the processor has it.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+row_scan
+scan_row(const cell_stat* row, int min_obs, uint16_t* keys) {
+  row_scan r;
+  for (int i = 0; i < kCols; ++i) {
+    const int32_t mea = row[i].mea;
+    const int32_t counted = row[i].num >= min_obs;
+    const int32_t extent = counted & (mea >= kExtentThresholdPercent);
+    const int32_t cover = mea > kFullCoverPercent ? kFullCoverPercent : mea;
+    r.observed += counted;
+    r.extent_cells += extent;
+    r.cover_sum += cover & -extent;
+    const int32_t key = static_cast<int32_t>(2 * code_slot(row[i].src)) + extent;
+    keys[i] = static_cast<uint16_t>(counted ? key : static_cast<int32_t>(kUncountedKey));
+  }
+  return r;
+}
+
+}  // namespace
+
 series_accumulator::series_accumulator(std::vector<period_month> months, int min_obs)
     : months_(std::move(months)), min_obs_(min_obs), totals_(months_.size()) {
   if (min_obs < 1) {
@@ -40,37 +82,40 @@ void series_accumulator::add_month(size_t k, const cell_stat* slice) {
   const int min_obs = min_obs_;
 
   month_totals t;
-  // Extent cells of the current row by code, and the codes it touched, so
-  // that only those are weighted and cleared after the row.
-  std::array<int32_t, kCodeSlots> row_extent_by_code{};
-  std::array<uint16_t, kCodeSlots> touched{};
+  // Each row in two steps. The first finds the row's counts and cover, and
+  // per cell a key of its code and whether it is in the extent. The second
+  // counts the keys;
+  // the cells take turns among four tables so that neighbours of one code do
+  // not wait on each other's increment. A row has at most 1440 of any key,
+  // so 16-bit counts hold.
+  std::array<uint16_t, kCols> keys;
+  alignas(64) std::array<std::array<uint16_t, kKeySlots>, kLanes> by_key{};
+  alignas(64) std::array<uint16_t, kKeySlots> key_counts;
   for (int j = 0; j < kRows; ++j) {
     const cell_stat* row = slice + static_cast<size_t>(j) * kCols;
-    int32_t observed = 0;
-    int32_t extent_cells = 0;
-    int32_t cover_sum = 0;  // Σ concentration of the extent cells, percent
-    size_t touched_count = 0;
-    for (int i = 0; i < kCols; ++i) {
-      const cell_stat& c = row[i];
-      if (c.num < min_obs) continue;
-      ++observed;
-      const size_t slot = code_slot(c.src);
-      t.code_seen[slot] = true;
-      if (c.mea < kExtentThresholdPercent) continue;
-      ++extent_cells;
-      cover_sum += c.mea > kFullCoverPercent ? kFullCoverPercent : c.mea;
-      if (row_extent_by_code[slot]++ == 0) touched[touched_count++] = static_cast<uint16_t>(slot);
+    const row_scan r = scan_row(row, min_obs, keys.data());
+    for (size_t i = 0; i < kCols; i += kLanes) {
+      for (size_t lane = 0; lane < kLanes; ++lane) ++by_key[lane][keys[i + lane]];
     }
+    for (size_t key = 0; key < kKeySlots; ++key) {
+      uint16_t n = 0;
+      for (auto& lane : by_key) n = static_cast<uint16_t>(n + lane[key]);
+      key_counts[key] = n;
+    }
+    for (auto& lane : by_key) lane.fill(0);
+
     const double area = areas[static_cast<size_t>(j)];
-    t.observed_cells += observed;
-    t.observed_area_km2 += area * observed;
-    t.extent_km2 += area * extent_cells;
-    t.area_km2 += area * cover_sum / 100.0;
-    for (size_t n = 0; n < touched_count; ++n) {
-      const size_t slot = touched[n];
-      t.extent_by_code_km2[slot] += area * row_extent_by_code[slot];
-      row_extent_by_code[slot] = 0;
+    for (size_t slot = 0; slot < kCodeSlots; ++slot) {
+      const uint16_t outside = key_counts[2 * slot];
+      const uint16_t inside = key_counts[2 * slot + 1];
+      if ((outside | inside) == 0) continue;
+      t.code_seen[slot] = true;
+      t.extent_by_code_km2[slot] += area * inside;
     }
+    t.observed_cells += r.observed;
+    t.observed_area_km2 += area * r.observed;
+    t.extent_km2 += area * r.extent_cells;
+    t.area_km2 += area * r.cover_sum / 100.0;
   }
   t.added = true;
   totals_[k] = t;
