@@ -66,6 +66,13 @@ int64_t series_accumulator::index_of(int32_t yy, int32_t mm) const {
   return k >= 0 && k < static_cast<int64_t>(months_.size()) ? k : -1;
 }
 
+bool series_accumulator::add_if_in_period(int32_t yy, int32_t mm, const cell_stat* slice) {
+  const int64_t k = index_of(yy, mm);
+  if (k < 0) return false;
+  add_month(static_cast<size_t>(k), slice);
+  return true;
+}
+
 bool series_accumulator::complete() const {
   for (const month_totals& t : totals_) {
     if (!t.added) return false;

@@ -34,6 +34,11 @@ class series_accumulator {
   // sums run in one fixed order, so no result depends on the thread count.
   void add_month(size_t k, const cell_stat* slice);
 
+  // add_month for the slice of month mm of year yy when that month lies in
+  // the period; tells whether it did. For a pass over every month of the
+  // store, whose whole years may reach past the period at either end.
+  bool add_if_in_period(int32_t yy, int32_t mm, const cell_stat* slice);
+
   const month_totals& totals(size_t k) const { return totals_[k]; }
   // Every month of the period has been added.
   bool complete() const;

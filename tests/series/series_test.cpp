@@ -101,6 +101,21 @@ TEST(Series, IndexOfFollowsThePeriod) {
   EXPECT_EQ(series.index_of(1979, 9), -1);
   EXPECT_EQ(series.index_of(1980, 13), -1);
   EXPECT_EQ(series_accumulator({}, 1).index_of(1980, 1), -1);
+
+  // A pass over the store's whole years hands over every month; only the
+  // period's are taken.
+  worker_pool pool{1};
+  auto store = empty_store(1979, 1980, pool);
+  observe(*store, 1, 180, 2, 1980, 50, 1, 40);
+  store->finalise(kNodata, pool);
+  int taken = 0;
+  for (int32_t yy = 1979; yy <= 1980; ++yy) {
+    for (int mm = 1; mm <= 12; ++mm) taken += series.add_if_in_period(yy, mm, store->slice(mm, yy));
+  }
+  EXPECT_EQ(taken, 6);
+  EXPECT_TRUE(series.complete());
+  EXPECT_EQ(series.totals(4).observed_cells, 1);  // February 1980
+  EXPECT_EQ(series.totals(3).observed_cells, 0);
 }
 
 TEST(Series, FaultsEndTheRun) {
