@@ -91,7 +91,7 @@ TEST(Series, EmptyPeriodGivesTheHeaderAlone) {
             "year,month,extent_km2,area_km2,observed_area_km2,observed_cells\n");
 }
 
-TEST(Series, IndexOfFollowsThePeriod) {
+TEST(Series, MonthsOfThePeriodAreFoundByDate) {
   composite_period p{10, 1979, 3, 1980};
   series_accumulator series(months_of_period(p), 1);
   EXPECT_EQ(series.index_of(1979, 10), 0);
