@@ -91,10 +91,10 @@ void series_accumulator::add_month(size_t k, const cell_stat* slice) {
   month_totals t;
   // Each row in two steps. The first finds the row's counts and cover, and
   // per cell a key of its code and whether it is in the extent. The second
-  // counts the keys;
-  // the cells take turns among four tables so that neighbours of one code do
-  // not wait on each other's increment. A row has at most 1440 of any key,
-  // so 16-bit counts hold.
+  // counts the keys, the cells taking turns among four tables so that
+  // neighbours of one code do not wait on each other's increment; then the
+  // row's counts by code are weighted by its cell area. A row has at most
+  // 1440 of any key, so 16-bit counts hold.
   std::array<uint16_t, kCols> keys;
   alignas(64) std::array<std::array<uint16_t, kKeySlots>, kLanes> by_key{};
   alignas(64) std::array<uint16_t, kKeySlots> key_counts;
