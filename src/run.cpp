@@ -20,6 +20,8 @@
 #include "output/write_grd.h"
 #include "output/write_src_stat.h"
 #include "output/write_tsv.h"
+#include "series/series_accumulator.h"
+#include "series/series_csv.h"
 #include "settings/options.h"
 #include "settings/read_ctl_list.h"
 #include "settings/settings_log.h"
@@ -42,6 +44,7 @@ struct run_data {
 struct prepared_outputs {
   out_file* grids[kCompositeFiles.size()] = {};
   out_file* cpt[kCompositeFiles.size()] = {};
+  out_file* series = nullptr;
 };
 
 // Opens the run log when it is asked for and writes its header lines.
@@ -79,6 +82,8 @@ prepared_outputs prepare(const run_settings& settings, const std::vector<period_
                                      cpt_file_size(months.size(), settings.nodata(), f.kind));
     }
   }
+
+  if (!settings.series_file.empty()) files.series = &outputs.create(settings.series_file, "series file");
 
   outputs.require_not_input(settings.control_list, "control list");
   for (const ctl_entry& entry : settings.entries)
@@ -161,9 +166,25 @@ void run_sequence(run_settings& read, output_set& outputs, const run_context& co
   data.store.initialise(settings.nodata(), pool);
   ingest(settings, data, log, context, con);
   if (log.on()) write_src_stat(log, data.counts, settings.period);
-  data.store.finalise(settings.nodata(), pool);
+
+  // The series sums each month slice right after its finalisation, while
+  // its cells are still in the cache.
+  series_accumulator series(months, settings.min_obs);
+  composite_store::slice_visitor add_to_series;
+  if (files.series != nullptr) {
+    const int32_t first_year = data.store.first_year();
+    add_to_series = [&series, first_year](int64_t month, const cell_stat* slice) {
+      series.add_if_in_period(first_year + static_cast<int32_t>(month / kMonths),
+                              static_cast<int32_t>(month % kMonths) + 1, slice);
+    };
+  }
+  data.store.finalise(settings.nodata(), pool, add_to_series);
 
   write_composites(settings, data, months, files, outputs, pool, con);
+  if (files.series != nullptr) {
+    files.series->write(series_csv(series));
+    outputs.close(*files.series);
+  }
   outputs.commit();
   con.flush();
 }
