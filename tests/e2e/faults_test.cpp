@@ -1,12 +1,15 @@
 // End-to-end runs of build/icecomp under bad input and failing systems: each
 // case lays its inputs in a scratch folder, runs the tool on a short period
-// and checks the exit status, the two stderr lines, which outputs exist and
-// that no output is taken for complete when the run failed before it.
+// and checks the exit status, the two stderr lines and the outputs: a run
+// that fails leaves the folder exactly as it found it (no output, complete
+// or not, and no temporary), a run that ends well writes its outputs whole.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -84,8 +87,6 @@ std::string shown_date(const std::string& bytes) {
 
 void make_unreadable(const std::string& path) { ASSERT_EQ(chmod(path.c_str(), 0), 0) << path; }
 
-void link_to_full_disk(const std::string& path) { ASSERT_EQ(symlink("/dev/full", path.c_str()), 0) << path; }
-
 struct fault_case {
   std::string name;
   std::function<void(const scratch_dir&)> lay = {};  // inputs, laid over lay_empty_inputs
@@ -93,21 +94,32 @@ struct fault_case {
   int status = 2;
   std::string err = {};                                // all of stderr
   std::vector<std::string> complete = {};              // outputs that must be whole (one month)
-  std::vector<std::string> present = {};               // outputs that must exist, whole or not
   std::vector<std::string> absent = kDat;              // outputs that must not exist
   std::function<void(const scratch_dir&)> check = {};  // anything else
   bool needs_file_modes = false;                       // root ignores file modes
   bool sets_address_limit = false;                     // the sanitizer needs more address space
+  rlim_t file_size_limit = 0;                          // bytes any one file may reach (0: no limit)
 };
+
+// Every entry of a folder with its size, in name order: what a failed run
+// must leave unchanged.
+std::string folder_listing(const scratch_dir& dir) {
+  std::vector<std::string> entries;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    std::string line = e.path().filename().string();
+    if (e.is_regular_file()) line += " " + std::to_string(e.file_size());
+    if (e.is_directory()) line += "/";
+    entries.push_back(line);
+  }
+  std::sort(entries.begin(), entries.end());
+  std::string text;
+  for (const std::string& line : entries) text += line + "\n";
+  return text;
+}
 
 // The run log's grid count line of a file.
 std::string grid_count(const std::string& name, const std::string& count) {
   return "  Grids from " + std::string(24 - name.size(), ' ') + name + " :" + count + "\r\n";
-}
-
-// The run log holds exactly `text`.
-std::function<void(const scratch_dir&)> log_is(const std::string& text) {
-  return [text](const scratch_dir& dir) { EXPECT_EQ(read_file(dir.file("params.txt")), text); };
 }
 
 // Byte `offset` of the first month record of each named file.
@@ -147,7 +159,6 @@ std::vector<fault_case> missing_and_unusable_files() {
        .lay = [](const scratch_dir& d) { make_unreadable(d.file("ctl_ct.txt")); },
        .args = join(kOneMonth, {"-p", "1"}),
        .err = "control list\nPermission denied trying to open file 'ctl_ct.txt'\n",
-       .check = log_is(kLogHeader),
        .needs_file_modes = true},
       {.name = "ControlListIsAFolder",
        .lay = folder_at("ctl_ct.txt"),
@@ -155,9 +166,7 @@ std::vector<fault_case> missing_and_unusable_files() {
       {.name = "MissingRegionalFile",
        .lay = with_entry([](const scratch_dir&) {}),
        .args = join(kOneMonth, {"-p", "1"}),
-       .err = "regional grid file\nFile 'r.grd' does not exist\n",
-       // The entries were echoed; no grid count line follows.
-       .check = log_is(kLogHeader + echo)},
+       .err = "regional grid file\nFile 'r.grd' does not exist\n"},
       {.name = "UnreadableRegionalFile",
        .lay = with_entry([](const scratch_dir& d) {
          write_file(d.file("r.grd"), make_record("15.01.1950", 1, 1, {50}));
@@ -175,9 +184,7 @@ std::vector<fault_case> missing_and_unusable_files() {
              write_file(d.file("a.grd"), make_record("15.01.1950", 1, 1, {50}));
            },
        .args = join(kOneMonth, {"-p", "1"}),
-       .err = "regional grid file\nFile 'b.grd' does not exist\n",
-       .check = log_is(kLogHeader + "a.grd    0    0    1    1   40 1950 1950\r\n" +
-                       "b.grd    0    0    1    1   40 1950 1950\r\n" + grid_count("a.grd", "     1"))},
+       .err = "regional grid file\nFile 'b.grd' does not exist\n"},
       {.name = "UnreadableArchiveConcentrations",
        .lay = [](const scratch_dir& d) { make_unreadable(d.file("mosaic_blended.dat")); },
        .err = "blended archive\nPermission denied trying to open file 'mosaic_blended.dat'\n",
@@ -192,9 +199,7 @@ std::vector<fault_case> missing_and_unusable_files() {
       {.name = "ArchiveSourcesAreAFolder",
        .lay = folder_at("mosaic_blended.src"),
        .args = join(kOneMonth, {"-p", "1"}),
-       .err = "blended archive\nCannot open file 'mosaic_blended.src': Is a directory\n",
-       // The statistics come after the archive.
-       .check = log_is(kLogHeader)},
+       .err = "blended archive\nCannot open file 'mosaic_blended.src': Is a directory\n"},
       {.name = "OutputPrefixUnderAFile",
        .lay = [](const scratch_dir& d) { write_file(d.file("plain"), "x"); },
        .args = join(kOneMonth, {"-o", "plain/run"}),
@@ -206,22 +211,18 @@ std::vector<fault_case> missing_and_unusable_files() {
              ASSERT_EQ(chmod(d.file("ct_blended_max.dat").c_str(), 0444), 0);
            },
        .err = "byte-grid composite file\nPermission denied trying to open file 'ct_blended_max.dat'\n",
-       .complete = slice(kDat, 0, 2),
-       .absent = slice(kDat, 3, 5),
        // The old file is left as it was.
        .check = [](const scratch_dir& d) { EXPECT_EQ(read_file(d.file("ct_blended_max.dat")), "old"); },
        .needs_file_modes = true},
       {.name = "OutputFileIsAFolder",
        .lay = [](const scratch_dir& d) { std::filesystem::create_directory(d.file("ct_blended_min.dat")); },
        .err = "byte-grid composite file\nCannot open file 'ct_blended_min.dat': Is a directory\n",
-       .complete = slice(kDat, 0, 3),
-       .absent = slice(kDat, 4, 5)},
+       .absent = join(slice(kDat, 0, 3), slice(kDat, 4, 5))},
       {.name = "CptFileIsAFolder",
        .lay = [](const scratch_dir& d) { std::filesystem::create_directory(d.file("ct_blended_num.tsv")); },
        .args = join(kOneMonth, {"-tsv", "1"}),
        .err = "CPT text composite file\nCannot open file 'ct_blended_num.tsv': Is a directory\n",
-       .complete = join(kDat, {"ct_blended_mea.tsv"}),
-       .absent = slice(kTsv, 2, 5)},
+       .absent = join(kDat, join({"ct_blended_mea.tsv"}, slice(kTsv, 2, 5)))},
       {.name = "RunLogIsAFolder",
        .lay = [](const scratch_dir& d) { std::filesystem::create_directory(d.file("params.txt")); },
        .args = join(kOneMonth, {"-p", "1"}),
@@ -229,44 +230,34 @@ std::vector<fault_case> missing_and_unusable_files() {
   };
 }
 
-std::vector<fault_case> full_disk() {
-  std::vector<fault_case> cases;
-  // The count file is covered with the foundation's runs.
-  for (size_t k : {size_t{0}, size_t{2}, size_t{3}, size_t{4}}) {
-    const std::string name = kDat[k];
-    cases.push_back(
-        {.name = "FullDiskUnder_" + name.substr(11, 3) + "_dat",
-         .lay = [name](const scratch_dir& d) { link_to_full_disk(d.file(name)); },
-         .err = "byte-grid composite file\nError writing file '" + name + "': No space left on device\n",
-         .complete = slice(kDat, 0, k),
-         .present = {name},
-         .absent = slice(kDat, k + 1, 5)});
-  }
-  cases.push_back(
-      {.name = "FullDiskUnderFirstCptFile",
-       .lay = [](const scratch_dir& d) { link_to_full_disk(d.file("ct_blended_mea.tsv")); },
+// A file that may grow no further (a real write error, here from the
+// file-size limit) fails the run naming the file; the limit lies between
+// the sizes of the outputs, so it is the first file too large that fails.
+// The finer cases (each file, a short write, the run log) go through the
+// file-system double in the unit tests.
+std::vector<fault_case> files_that_cannot_grow() {
+  return {
+      {.name = "FirstByteGridCannotGrow",
+       .err = "byte-grid composite file\nError writing file 'ct_blended_mea.dat': File too large\n",
+       .file_size_limit = kDatMonth - 1},
+      {.name = "FirstCptFileCannotGrow",
+       .args = join(kOneMonth, {"-tsv", "2", "-p", "1"}),
+       .err = "CPT text composite file\nError writing file 'ct_blended_mea.tsv': File too large\n",
+       .absent = join(kDat, join(kTsv, {"params.txt"})),
+       .file_size_limit = kTsvOneMonth - 1},
+      // The count file's header declares "-999.0", one byte more than the
+      // others' "122.0".
+      {.name = "OutputsJustFitTheLimit",
        .args = join(kOneMonth, {"-tsv", "1"}),
-       .err = "CPT text composite file\nError writing file 'ct_blended_mea.tsv': No space left on device\n",
-       .complete = kDat,
-       .present = {"ct_blended_mea.tsv"},
-       .absent = slice(kTsv, 1, 5)});
-  cases.push_back(
-      {.name = "FullDiskUnderLastCptFile",
-       .lay = [](const scratch_dir& d) { link_to_full_disk(d.file("ct_blended_src.tsv")); },
-       .args = join(kOneMonth, {"-tsv", "2"}),
-       .err = "CPT text composite file\nError writing file 'ct_blended_src.tsv': No space left on device\n",
-       .complete = join(kDat, slice(kTsv, 0, 4)),
-       .present = {"ct_blended_src.tsv"},
-       .absent = {}});
-  // The run log's lines are written out at the end: every composite is
-  // whole, and still the run fails.
-  cases.push_back({.name = "FullDiskUnderRunLogWithCptFiles",
-                   .lay = [](const scratch_dir& d) { link_to_full_disk(d.file("params.txt")); },
-                   .args = join(kOneMonth, {"-p", "1", "-tsv", "1"}),
-                   .err = "run log\nError writing file 'params.txt': No space left on device\n",
-                   .complete = join(kDat, kTsv),
-                   .absent = {}});
-  return cases;
+       .status = 0,
+       .complete = join(kDat, {"ct_blended_mea.tsv", "ct_blended_src.tsv"}),
+       .absent = {},
+       .check =
+           [](const scratch_dir& d) {
+             EXPECT_EQ(std::filesystem::file_size(d.file("ct_blended_num.tsv")), kTsvOneMonth + 1);
+           },
+       .file_size_limit = kTsvOneMonth + 1},
+  };
 }
 
 std::vector<fault_case> bad_regional_files() {
@@ -290,6 +281,7 @@ std::vector<fault_case> bad_regional_files() {
        .lay = lay(good + good.substr(0, 14)),
        .args = join(kOneMonth, {"-p", "1"}),
        .status = 0,
+       .err = "icecomp: warning: r.grd: the last 14 bytes are no whole record; ignored\n",
        .complete = kDat,
        .absent = {},
        // The record cut short is not taken.
@@ -351,6 +343,7 @@ std::vector<fault_case> bad_archives() {
       {.name = "TruncatedArchiveRecords",
        .lay = lay(dat + dat.substr(0, 5000), src + src.substr(0, 300)),
        .status = 0,
+       .err = "icecomp: warning: mosaic_blended.dat: the last 5000 bytes are no whole record; ignored\n",
        .complete = kDat,
        .absent = {},
        .check =
@@ -402,9 +395,7 @@ std::vector<fault_case> bad_control_lists() {
       {.name = "TwentyOneEntries",
        .lay = list(twenty_one),
        .args = join(kOneMonth, {"-p", "1"}),
-       .err = "ctl_ct.txt:21\nMore than 20 entries in the control list\n",
-       // No entry is echoed before the whole list has been read.
-       .check = log_is(kLogHeader)},
+       .err = "ctl_ct.txt:21\nMore than 20 entries in the control list\n"},
   };
 }
 
@@ -412,10 +403,11 @@ std::vector<fault_case> bad_settings() {
   // An empty cell holds nodata's low 8 bits in every byte-grid file but
   // the count file.
   auto nodata_run = [](const std::string& name, const std::string& value, const std::string& shown,
-                       int low_byte) {
+                       int low_byte, const std::string& err = "") {
     return fault_case{.name = name,
                       .args = join(kOneMonth, {"-9", value, "-p", "1"}),
                       .status = 0,
+                      .err = err,
                       .complete = kDat,
                       .absent = {},
                       .check = [shown, low_byte](const scratch_dir& d) {
@@ -432,8 +424,13 @@ std::vector<fault_case> bad_settings() {
       nodata_run("Nodata122", "122", "  122", 122),
       nodata_run("NodataMinus1", "-1", "   -1", 255),
       nodata_run("Nodata200", "200", "  200", 200),
-      nodata_run("NodataMinus1000", "-1000", "-1000", 24),
-      nodata_run("NodataMinus32768", "-32768", "*****", 0),
+      // A low byte that reads as a concentration is run with a warning.
+      nodata_run("NodataMinus1000", "-1000", "-1000", 24,
+                 "icecomp: warning: -9 -1000 is stored as 24 in the byte fields: empty max, min and source "
+                 "cells look like data\n"),
+      nodata_run("NodataMinus32768", "-32768", "*****", 0,
+                 "icecomp: warning: -9 -32768 is stored as 0 in the byte fields: empty max, min and source "
+                 "cells look like data\n"),
       // Checked before the run log is opened.
       {.name = "NodataPast32767",
        .args = join(kOneMonth, {"-p", "1", "-9", "40000"}),
@@ -499,21 +496,24 @@ std::vector<fault_case> address_space_limit() {
   const std::string allocation_failed = "Cannot allocate memory\nAllocation would exceed memory limit\n";
   return {
       {.name = "StoreBeyondTheAddressSpace",
-       .lay = [](const scratch_dir& d) { write_file(d.file("ctl_ct.txt"), "r.grd 0 0 1 1 40 1950 1950\n"); },
+       .lay =
+           [](const scratch_dir& d) {
+             write_file(d.file("ctl_ct.txt"), "r.grd 0 0 1 1 40 1950 1950\n");
+             write_file(d.file("r.grd"), make_record("15.01.1950", 1, 1, {50}));
+           },
        .args = {"-p", "1", "-y", "1,1901,12,2020"},
        .status = 1,
        .err = allocation_failed,
-       // Settings and entries were done; nothing after the store.
-       .check = log_is(" nodata_val:  122\r\n mm_start, yy_start, mm_end, yy_end:    1 1901   12 2020\r\n"
-                       "r.grd    0    0    1    1   40 1950 1950\r\n"),
        .sets_address_limit = true},
-      // A window of a million rows: the buffer for one of its records does
-      // not fit, though the store of one year does.
+      // A window of a million rows in a file that holds one such record: the
+      // buffer for it does not fit, though the store of one year does. The
+      // file is sparse, so it takes no room on the disk.
       {.name = "RecordBufferBeyondTheAddressSpace",
        .lay =
            [](const scratch_dir& d) {
              write_file(d.file("ctl_ct.txt"), "r.grd 0 0 1440 1000000 40 1950 1950\n");
              write_file(d.file("r.grd"), make_record("15.01.1950", 1440, 2, {50}));
+             std::filesystem::resize_file(d.file("r.grd"), 12 + uintmax_t{1442} * 1000000);
            },
        .status = 1,
        .err = allocation_failed,
@@ -523,7 +523,7 @@ std::vector<fault_case> address_space_limit() {
 
 std::vector<fault_case> all_cases() {
   std::vector<fault_case> all;
-  for (auto group : {missing_and_unusable_files, full_disk, bad_regional_files, bad_archives,
+  for (auto group : {missing_and_unusable_files, files_that_cannot_grow, bad_regional_files, bad_archives,
                      bad_control_lists, bad_settings, cell_limits, address_space_limit}) {
     for (fault_case& c : group()) all.push_back(std::move(c));
   }
@@ -546,23 +546,32 @@ TEST_P(Faults, EndWithTheDocumentedStatusAndMessage) {
   if (c.lay) c.lay(dir);
   if (::testing::Test::HasFatalFailure()) return;
 
-  std::function<void()> limit;
-  if (c.sets_address_limit) {
-    limit = [] {
+  std::function<void()> limit = [&c] {
+    if (c.sets_address_limit) {
       struct rlimit l = {512u << 20, 512u << 20};
       setrlimit(RLIMIT_AS, &l);
-    };
-  }
+    }
+    if (c.file_size_limit != 0) {
+      // A write past the limit then fails with EFBIG instead of ending the
+      // process by SIGXFSZ.
+      signal(SIGXFSZ, SIG_IGN);
+      struct rlimit l = {c.file_size_limit, c.file_size_limit};
+      setrlimit(RLIMIT_FSIZE, &l);
+    }
+  };
+  const std::string before = folder_listing(dir);
   const testing::run_result r = run_icecomp(c.args, dir.path().string(), limit);
   EXPECT_EQ(r.status, c.status);
   EXPECT_EQ(r.err, c.err);
+  if (r.status != 0) {
+    EXPECT_EQ(folder_listing(dir), before) << "a failed run changes nothing";
+  }
 
   for (const std::string& name : c.complete) {
     const std::string path = dir.file(name);
     ASSERT_TRUE(file_exists(path)) << name;
     EXPECT_EQ(std::filesystem::file_size(path), name.ends_with(".tsv") ? kTsvOneMonth : kDatMonth) << name;
   }
-  for (const std::string& name : c.present) EXPECT_TRUE(file_exists(dir.file(name))) << name;
   for (const std::string& name : c.absent) EXPECT_FALSE(file_exists(dir.file(name))) << name;
   if (c.check) c.check(dir);
 }
