@@ -152,9 +152,11 @@ TEST(ExampleRun, CompositeMatchesTheGeneratedCharts) {
   }
 
   // A CPT file read back gives the byte-grid values of every cell of a month.
-  const size_t block = 119 + 10087 + 180 * 7209;
   const int month_index = 13;  // February 1972
   for (const char* kind : {"mea", "num", "max", "min", "src"}) {
+    // The count file's header declares -999.0, one character more than 122.0.
+    const size_t header = std::string(kind) == "num" ? 120 : 119;
+    const size_t block = header + 10087 + 180 * 7209;
     const std::string grid = read_file(d + "/ct_blended_" + kind + ".dat");
     std::ifstream tsv(d + "/ct_blended_" + kind + ".tsv", std::ios::binary);
     tsv.seekg(static_cast<std::streamoff>(59 + block * month_index));
@@ -162,7 +164,7 @@ TEST(ExampleRun, CompositeMatchesTheGeneratedCharts) {
     ASSERT_TRUE(tsv.read(text.data(), static_cast<std::streamsize>(block))) << kind;
     ASSERT_EQ(text.substr(0, 34), "cpt:field=ct_ice, cpt:T=1972-02-15");
     for (int row = 0; row < 180; ++row) {
-      const size_t line = 119 + 10087 + static_cast<size_t>(row) * 7209 + 7;
+      const size_t line = header + 10087 + static_cast<size_t>(row) * 7209 + 7;
       for (int col = 0; col < 1440; ++col) {
         const int shown = std::stoi(text.substr(line + static_cast<size_t>(col) * 5, 4));
         const char byte = grid[month_index * kMonthRecord + 12 + static_cast<size_t>(row) * 1442 + col];

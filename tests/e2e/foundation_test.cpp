@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 
 #include "support/test_support.h"
@@ -67,27 +68,32 @@ TEST(Foundation, RunLogHeaderAndReplacement) {
   write_file(dir.file("params.txt"), std::string(100000, 'x'));
   testing::run_result r =
       run_icecomp({"-p", "1", "-y", "3,1950,2,1951", "-9", "-7", "-o", "out/run7"}, dir.path().string());
-  // The output folder does not exist: the run ends at the first composite.
+  // The output folder does not exist: the run fails, and the old run log
+  // stays as it was.
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "byte-grid composite file\nFile 'out/run7_mea.dat' does not exist\n");
-  std::string log = read_file(dir.file("params.txt"));
-  EXPECT_EQ(log.substr(0, 77),
-            " nodata_val:   -7\r\n"
-            " mm_start, yy_start, mm_end, yy_end:    3 1950    2 1951\r\n");
+  EXPECT_EQ(read_file(dir.file("params.txt")), std::string(100000, 'x'));
 
   std::filesystem::create_directory(dir.path() / "out");
   r = run_icecomp({"-p", "1", "-y", "3,1950,2,1951", "-o", "out/run7"}, dir.path().string());
   ASSERT_EQ(r.status, 0) << r.err;
+  const std::string log = read_file(dir.file("params.txt"));
+  EXPECT_EQ(log.substr(0, 77),
+            " nodata_val:  122\r\n"
+            " mm_start, yy_start, mm_end, yy_end:    3 1950    2 1951\r\n");
+  EXPECT_EQ(log.find('x'), std::string::npos) << "the old log is replaced whole";
   for (const char* suffix : kSuffixes) {
     std::string name = dir.file(std::string("out/run7") + suffix);
     expect_uniform_byte_grid(name, 3, 1950, 12, std::string(suffix) == "_num.dat" ? 0 : 122);
   }
 }
 
+// A period whose start year lies after its end year is empty whatever its
+// years, even years outside those the counters keep.
 TEST(Foundation, EmptyPeriodWritesEmptyFiles) {
   scratch_dir dir;
   lay_empty_inputs(dir);
-  for (const char* period : {"1,1990,12,1989", "5,1990,4,1990", "1,3000,1,100"}) {
+  for (const char* period : {"1,1990,12,1989", "5,1990,4,1990", "1,3000,1,100", "1,1900,12,1899"}) {
     testing::run_result r = run_icecomp({"-y", period}, dir.path().string());
     ASSERT_EQ(r.status, 0) << period << ": " << r.err;
     for (const char* suffix : kSuffixes) {
@@ -122,26 +128,26 @@ TEST(Foundation, StoreAllocationFailureEndsWithStatusOne) {
   EXPECT_FALSE(file_exists(dir.file("ct_blended_mea.dat")));
 }
 
+// A real write error (here from the file-size limit, with SIGXFSZ ignored
+// so that the write fails instead of ending the process): status 2, the
+// file named, and the outputs of an earlier run left as they were.
 TEST(Foundation, FailedWritesEndTheRunWithStatusTwo) {
-  // A full disk under the count file: the mean file is complete, the count
-  // file fails, the later kinds are never written.
   scratch_dir dir;
   lay_empty_inputs(dir);
-  ASSERT_EQ(symlink("/dev/full", dir.file("ct_blended_num.dat").c_str()), 0);
-  testing::run_result r = run_icecomp({"-y", "1,1950,1,1950"}, dir.path().string());
+  write_file(dir.file("ct_blended_mea.dat"), "old");
+  testing::run_result r = run_icecomp({"-y", "1,1950,1,1950"}, dir.path().string(), [] {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {kMonthRecord - 1, kMonthRecord - 1};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  });
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err,
-            "byte-grid composite file\nError writing file 'ct_blended_num.dat': No space left on device\n");
-  EXPECT_EQ(std::filesystem::file_size(dir.file("ct_blended_mea.dat")), kMonthRecord);
-  EXPECT_FALSE(file_exists(dir.file("ct_blended_max.dat")));
-
-  // A run log that cannot be written.
-  scratch_dir dir2;
-  lay_empty_inputs(dir2);
-  ASSERT_EQ(symlink("/dev/full", dir2.file("params.txt").c_str()), 0);
-  r = run_icecomp({"-p", "1", "-y", "1,1950,1,1950"}, dir2.path().string());
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "run log\nError writing file 'params.txt': No space left on device\n");
+  EXPECT_EQ(r.err, "byte-grid composite file\nError writing file 'ct_blended_mea.dat': File too large\n");
+  EXPECT_EQ(read_file(dir.file("ct_blended_mea.dat")), "old");
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    const std::string leaf = e.path().filename().string();
+    EXPECT_TRUE(leaf == "ctl_ct.txt" || leaf.starts_with("mosaic_blended.") || leaf == "ct_blended_mea.dat")
+        << leaf << " is left behind";
+  }
 }
 
 TEST(Foundation, MissingInputsEndTheRunBeforeAnyComposite) {
@@ -155,8 +161,8 @@ TEST(Foundation, MissingInputsEndTheRunBeforeAnyComposite) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "blended archive\nFile 'mosaic_blended.dat' does not exist\n");
   EXPECT_FALSE(file_exists(dir.file("ct_blended_mea.dat")));
-  // The statistics come after the archive: the log holds the header only.
-  EXPECT_EQ(read_file(dir.file("params.txt")).size(), 19u + 58u);
+  // A failed run leaves no run log either.
+  EXPECT_FALSE(file_exists(dir.file("params.txt")));
 
   write_file(dir.file("mosaic_blended.dat"), "");
   r = run_icecomp({"-y", "1,1950,1,1950"}, dir.path().string());
