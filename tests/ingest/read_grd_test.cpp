@@ -10,6 +10,7 @@
 
 #include "base/grid.h"
 #include "ingest_fixture.h"
+#include "support/faulty_file_system.h"
 #include "support/test_support.h"
 
 namespace icecomp {
@@ -384,6 +385,23 @@ TEST(ReadGrd, MissingFileEndsTheRun) {
   EXPECT_EQ(e.status(), 2);
   EXPECT_EQ(e.where(), "regional grid file");
   EXPECT_EQ(e.message(), "File '" + name + "' does not exist");
+}
+
+// A read error in the middle of the file ends the run naming it.
+TEST(ReadGrd, ReadErrorInTheMiddleOfTheFile) {
+  scratch_dir dir;
+  const std::string name = dir.file("eio.grd");
+  const std::string rec = make_record("15.03.1950", 2, 1, {10, 20});
+  write_file(name, rec + rec + rec);
+  testing::faulty_file_system fs;
+  fs.fail_read_after(name, 2 * rec.size() + 5);
+  auto s = make_state(1950, 1950);
+  fatal_error e = expect_fatal([&] {
+    read_grd(make_entry(name, 40, 0, 0, 2, 1), s->period, s->nodata, *s->store, *s->counts, s->con, fs);
+  });
+  EXPECT_EQ(e.status(), 2);
+  EXPECT_EQ(e.where(), "regional grid file");
+  EXPECT_EQ(e.message(), "Error reading file '" + name + "': Input/output error");
 }
 
 TEST(ReadGrd, BadDateEndsTheRunWhateverItsYear) {

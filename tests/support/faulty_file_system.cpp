@@ -4,6 +4,16 @@
 
 namespace icecomp::testing {
 
+faulty_file_system::fault* faulty_file_system::fault_of(const std::string& path) {
+  if (auto it = faults_.find(path); it != faults_.end()) return &it->second;
+  for (auto& [pattern, f] : faults_) {
+    if (pattern.ends_with('*') && path.starts_with(std::string_view(pattern).substr(0, pattern.size() - 1))) {
+      return &f;
+    }
+  }
+  return nullptr;
+}
+
 void faulty_file_system::fail_read_after(const std::string& path, size_t after, int err) {
   std::lock_guard lock(mutex_);
   faults_[path].read_limit = after;
@@ -50,11 +60,11 @@ ssize_t faulty_file_system::read(int fd, void* data, size_t size) {
   {
     std::lock_guard lock(mutex_);
     auto file = open_.find(fd);
-    auto rule = file == open_.end() ? faults_.end() : faults_.find(file->second.path);
-    if (rule != faults_.end() && rule->second.read_limit != kNoLimit) {
-      const size_t left = rule->second.read_limit - std::min(rule->second.read_limit, file->second.read);
+    fault* rule = file == open_.end() ? nullptr : fault_of(file->second.path);
+    if (rule != nullptr && rule->read_limit != kNoLimit) {
+      const size_t left = rule->read_limit - std::min(rule->read_limit, file->second.read);
       if (left == 0 && size > 0) {
-        errno = rule->second.read_err;
+        errno = rule->read_err;
         return -1;
       }
       size = std::min(size, left);
@@ -72,9 +82,9 @@ ssize_t faulty_file_system::write(int fd, const void* data, size_t size) {
   {
     std::lock_guard lock(mutex_);
     auto file = open_.find(fd);
-    auto rule = file == open_.end() ? faults_.end() : faults_.find(file->second.path);
-    if (rule != faults_.end()) {
-      fault& f = rule->second;
+    fault* rule = file == open_.end() ? nullptr : fault_of(file->second.path);
+    if (rule != nullptr) {
+      fault& f = *rule;
       ++f.write_calls;
       size = std::min(size, f.write_chunk);
       if (f.write_limit != kNoLimit) {
@@ -100,7 +110,7 @@ int faulty_file_system::close(int fd) {
   {
     std::lock_guard lock(mutex_);
     if (auto file = open_.find(fd); file != open_.end()) {
-      if (auto rule = faults_.find(file->second.path); rule != faults_.end()) err = rule->second.close_err;
+      if (fault* rule = fault_of(file->second.path)) err = rule->close_err;
       open_.erase(file);
     }
   }
@@ -116,9 +126,8 @@ int faulty_file_system::reserve(int fd, off_t size) {
   {
     std::lock_guard lock(mutex_);
     if (auto file = open_.find(fd); file != open_.end()) {
-      if (auto rule = faults_.find(file->second.path);
-          rule != faults_.end() && rule->second.reserve_err != 0) {
-        errno = rule->second.reserve_err;
+      if (fault* rule = fault_of(file->second.path); rule != nullptr && rule->reserve_err != 0) {
+        errno = rule->reserve_err;
         return -1;
       }
     }

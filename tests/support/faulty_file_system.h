@@ -1,7 +1,9 @@
 // A file system for tests that passes every call to a real one but fails
 // the calls a test picks: a read error after some bytes of a file, writes
 // cut short, a disk that fills after some bytes, a reservation that finds
-// no room. Files are picked by the path they are opened under.
+// no room. Files are picked by the path they are opened under; a path that
+// ends in '*' picks every file whose path begins with the rest (the output
+// set's temporaries, whose names hold the process id).
 #pragma once
 
 #include <sys/stat.h>
@@ -63,6 +65,9 @@ class faulty_file_system : public file_system {
     size_t read = 0;
     size_t written = 0;
   };
+
+  // The fault of the file opened under `path`, or nullptr. Called locked.
+  fault* fault_of(const std::string& path);
 
   file_system& real_;
   mutable std::mutex mutex_;  // the record reader reads on a thread of its own
