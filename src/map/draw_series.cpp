@@ -12,10 +12,6 @@ namespace {
 
 constexpr rgb kInk{20, 20, 20};
 constexpr rgb kGrid{215, 215, 215};
-// The two lines: the ends of the concentration scale, so they read apart
-// in colour and in lightness.
-constexpr rgb kExtentColour{59, 82, 139};
-constexpr rgb kAreaColour{94, 201, 98};
 
 double years_of(year_month when) { return when.year + (when.month - 0.5) / 12.0; }
 
@@ -61,10 +57,11 @@ void draw_series(const canvas& picture, const series_layout& layout, const std::
   // Whole years at both ends; a little headroom above the highest value.
   t_low = std::floor(t_low);
   t_high = std::max(t_low + 1, std::ceil(t_high));
-  const std::vector<double> value_ticks = axis_ticks(0, v_high > 0 ? v_high * 1.05 : 1, 7);
-  double v_top = value_ticks.back();
-  if (v_top < v_high) v_top = v_high;
-  if (v_top <= 0) v_top = 1;
+  // The top of the axis: the first round tick above the highest value.
+  std::vector<double> value_ticks = axis_ticks(0, v_high > 0 ? v_high * 1.05 : 1, 7);
+  const double step = value_ticks.size() > 1 ? value_ticks[1] - value_ticks[0] : 1;
+  while (value_ticks.back() < v_high * 1.02) value_ticks.push_back(value_ticks.back() + step);
+  const double v_top = value_ticks.back() > 0 ? value_ticks.back() : 1;
 
   auto px = [&](double t) { return layout.plot_x + (t - t_low) / (t_high - t_low) * layout.plot_width; };
   auto py = [&](double v) { return layout.plot_y + layout.plot_height - v / v_top * layout.plot_height; };

@@ -9,6 +9,11 @@
 
 namespace icecomp::map {
 
+// The two lines, from the concentration scale, apart in colour and in
+// lightness.
+inline constexpr rgb kExtentColour{59, 82, 139};
+inline constexpr rgb kAreaColour{94, 201, 98};
+
 // Where the chart's parts go on a picture `width` pixels wide.
 struct series_layout {
   int width = 0;
