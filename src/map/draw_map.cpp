@@ -127,6 +127,9 @@ std::vector<double> steps(double from, double to, double step) {
   return v;
 }
 
+// Longitudes in -180..180, as a CRS whose map is cut at 180 expects them.
+double signed_longitude(double lon) { return lon >= 180 ? lon - 360 : lon; }
+
 std::string longitude_label(int lon) {
   if (lon == 0 || lon == 180) return std::to_string(lon) + "°";
   return lon < 180 ? std::to_string(lon) + "°E" : std::to_string(360 - lon) + "°W";
@@ -135,7 +138,7 @@ std::string longitude_label(int lon) {
 // The pixel of one geographic point, or nothing.
 bool pixel_of(const map_layout& layout, const map_projection& projection, double lon, double lat, double& px,
               double& py) {
-  double x = lon, y = lat;
+  double x = signed_longitude(lon), y = lat;
   projection.forward(x, y);
   if (!std::isfinite(x) || !std::isfinite(y)) return false;
   px = layout.pixel_x(x);
@@ -157,7 +160,8 @@ void draw_graticule(const canvas& picture, const map_layout& layout, const map_p
   }
   for (int lon = 0; lon < 360; lon += 30) {
     std::vector<double> lat = steps(45, 90, 0.25);
-    stroke_geographic(picture, layout, projection, std::vector<double>(lat.size(), lon), lat);
+    stroke_geographic(picture, layout, projection, std::vector<double>(lat.size(), signed_longitude(lon)),
+                      lat);
   }
   // The grid's edge, 45 N.
   picture.set_colour(kInk);

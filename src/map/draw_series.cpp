@@ -76,7 +76,12 @@ void draw_series(const canvas& picture, const series_layout& layout, const std::
     picture.set_colour(kInk);
     picture.text(tick_text(v), layout.plot_x - 0.5 * f, py(v), 0.85 * f, 1, 0.5);
   }
-  for (double t : axis_ticks(t_low, t_high, std::max(2, static_cast<int>(layout.plot_width / (4.5 * f))))) {
+  // Whole years only: a short series gets a tick at the start of each year.
+  std::vector<double> year_ticks =
+      axis_ticks(t_low, t_high, std::max(2, static_cast<int>(layout.plot_width / (4.5 * f))));
+  if (year_ticks.size() > 1 && year_ticks[1] - year_ticks[0] < 1)
+    year_ticks = axis_ticks(t_low, t_high, 2 + static_cast<int>(t_high - t_low));
+  for (double t : year_ticks) {
     picture.set_colour(kGrid);
     cairo_move_to(cr, std::round(px(t)) + 0.5, layout.plot_y);
     cairo_line_to(cr, std::round(px(t)) + 0.5, layout.plot_y + layout.plot_height);
