@@ -308,7 +308,11 @@ void draw_legend(const canvas& picture, const month_grid& grid, const map_layout
     }
     case map_kind::count: {
       const int largest = std::max(1, largest_count(grid));
-      scale_bar(picture, layout, "Observations per cell", 1, largest, count_scale_colour);
+      // A byte-grid count file holds 255 for any count above it.
+      const bool capped = largest == 255 && std::string_view(grid.file).ends_with(".dat");
+      scale_bar(picture, layout,
+                capped ? "Observations per cell (255: 255 or more)" : "Observations per cell", 1, largest,
+                count_scale_colour);
       swatch(picture, side_x, row_one, f, kEmptyCellColour, "no observation");
       return;
     }
