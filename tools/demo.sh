@@ -2,7 +2,10 @@
 # The first run of icecomp: generates the example input set into demo/ at
 # the top of the repository (only once; remove demo/ to generate it anew),
 # then composites January 1970 to December 1971 from it inside demo/, with
-# the run log and the CPT text files. Exits with icecomp's status.
+# the run log and the CPT text files; then draws the mean of March 1971 as
+# a map and, when the run wrote its series, plots the series, into demo/
+# and as small copies into doc/ for the README. Exits with the first
+# failing status.
 #
 #   tools/demo.sh BUILD_DIR      (BUILD_DIR holds icecomp and icecomp-example)
 set -euo pipefail
@@ -42,4 +45,16 @@ ls -lh ct_blended_* params.txt
 echo
 echo "params.txt up to the statistics of the whole period:"
 tr -d '\r' <params.txt | awk '{ print } /^[0-9][0-9][0-9][0-9]-[0-9][0-9][0-9][0-9];/ { exit }'
+
+# Pictures: a map of one month and the series plot; the README shows the
+# small copies in doc/.
+echo
+echo "Drawing: icecomp-map --month 1971-03 --kind mea ct_blended"
+"$build/icecomp-map" --month 1971-03 --kind mea ct_blended
+"$build/icecomp-map" --month 1971-03 --kind mea --width 600 -o "$root/doc/demo_map.png" ct_blended
+if [[ -f ct_blended_series.csv ]]; then
+  echo "Plotting: icecomp-map --series ct_blended_series.csv"
+  "$build/icecomp-map" --series ct_blended_series.csv
+  "$build/icecomp-map" --series ct_blended_series.csv --width 600 -o "$root/doc/demo_series.png"
+fi
 exit "$status"

@@ -11,7 +11,7 @@ packages=(
   # NetCDF export: the library, its tools and the readers the tests use
   libnetcdf-dev libhdf5-dev netcdf-bin python3-xarray python3-netcdf4 cdo
   # maps: projections, drawing and a font
-  libproj-dev proj-data libcairo2-dev fonts-dejavu-core
+  libproj-dev proj-data libcairo2-dev libfontconfig-dev fonts-dejavu-core
 )
 # Sanitizer and fuzzer builds need clang and its runtimes.
 if [[ "${1:-}" == "--with-clang" ]]; then

@@ -1,0 +1,165 @@
+#include "map/byte_grid_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "base/fatal_error.h"
+#include "base/files.h"
+#include "base/grid.h"
+
+namespace icecomp::map {
+namespace {
+
+constexpr int64_t kRecordBytes = kHeadBytes + int64_t{kRows} * kRowBytes;  // 259572
+
+// The month of a record's date "15.MM.YYYY", or nothing when it is not one.
+std::optional<year_month> month_of_date(const char* date) {
+  auto digits = [&](int from, int count, int& out) {
+    out = 0;
+    for (int k = from; k < from + count; ++k) {
+      if (date[k] < '0' || date[k] > '9') return false;
+      out = out * 10 + (date[k] - '0');
+    }
+    return true;
+  };
+  int day = 0, month = 0, year = 0;
+  if (!digits(0, 2, day) || date[2] != '.' || !digits(3, 2, month) || date[5] != '.' || !digits(6, 4, year))
+    return std::nullopt;
+  if (month < 1 || month > 12) return std::nullopt;
+  return year_month{year, month};
+}
+
+// A byte-grid file opened for reading records by position.
+class record_file {
+ public:
+  explicit record_file(std::string name) : name_(std::move(name)) {
+    fd_ = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) fail("byte-grid composite file", open_error_message(errno, name_));
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))
+      fail("byte-grid composite file", "Cannot open file '" + name_ + "': not a regular file");
+    if (st.st_size == 0 || st.st_size % kRecordBytes != 0)
+      fail(name_, "Not a byte-grid composite: its size " + std::to_string(st.st_size) +
+                      " bytes is no whole number of 259572-byte month records; give the prefix of a "
+                      "composite run's files");
+    records_ = st.st_size / kRecordBytes;
+    first_ = month_at(0);
+  }
+  record_file(const record_file&) = delete;
+  record_file& operator=(const record_file&) = delete;
+  ~record_file() { ::close(fd_); }
+
+  const std::string& name() const { return name_; }
+  year_month first() const { return first_; }
+  year_month last() const { return shifted(first_, records_ - 1); }
+
+  // The record of month `when`, checked against its date.
+  std::string record_of(year_month when) const {
+    const int64_t k = (int64_t{when.year} - first_.year) * 12 + (when.month - first_.month);
+    if (k < 0 || k >= records_)
+      fail(name_, "Month " + format_year_month(when) + " lies outside the file, which holds " +
+                      format_year_month(first_) + " to " + format_year_month(last()) +
+                      "; give --month within that period");
+    std::string record(kRecordBytes, '\0');
+    read_at(record.data(), kRecordBytes, k * kRecordBytes);
+    if (month_of_date(record.data()) != when)
+      fail(name_, "Record " + std::to_string(k + 1) + " holds the date '" + record.substr(0, kDateBytes) +
+                      "', not 15." + format_year_month(when) +
+                      ": the file is no composite of consecutive months");
+    return record;
+  }
+
+ private:
+  static year_month shifted(year_month from, int64_t months) {
+    const int64_t index = int64_t{from.year} * 12 + (from.month - 1) + months;
+    return year_month{static_cast<int32_t>(index / 12), static_cast<int>(index % 12) + 1};
+  }
+
+  year_month month_at(int64_t k) const {
+    char date[kDateBytes];
+    read_at(date, kDateBytes, k * kRecordBytes);
+    std::optional<year_month> m = month_of_date(date);
+    if (!m)
+      fail(name_, "Record " + std::to_string(k + 1) + " begins with '" + std::string(date, kDateBytes) +
+                      "', not a date 15.MM.YYYY: give the prefix of a composite run's files");
+    return *m;
+  }
+
+  void read_at(char* data, int64_t size, int64_t offset) const {
+    int64_t done = 0;
+    while (done < size) {
+      const ssize_t n = ::pread(fd_, data + done, static_cast<size_t>(size - done), offset + done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0)
+        fail("byte-grid composite file", "Error reading file '" + name_ + "': " + std::strerror(errno));
+      if (n == 0) fail("byte-grid composite file", "Unexpected end of file '" + name_ + "'");
+      done += n;
+    }
+  }
+
+  std::string name_;
+  int fd_ = -1;
+  int64_t records_ = 0;
+  year_month first_;
+};
+
+const uint8_t* cell_bytes(const std::string& record, int row) {
+  return reinterpret_cast<const uint8_t*>(record.data()) + kHeadBytes + int64_t{row} * kRowBytes;
+}
+
+}  // namespace
+
+std::string byte_grid_file(const std::string& prefix, map_kind kind) {
+  return prefix + "_" + std::string(kind_name(kind)) + ".dat";
+}
+
+month_grid read_byte_grid_month(const std::string& prefix, map_kind kind, std::optional<year_month> when,
+                                missing_code nodata) {
+  record_file file(byte_grid_file(prefix, kind));
+  month_grid grid;
+  grid.kind = kind;
+  grid.when = when.value_or(file.first());
+  grid.file = file.name();
+  const std::string record = file.record_of(grid.when);
+
+  const uint8_t empty_byte = static_cast<uint8_t>(nodata.low_byte());
+  for (int j = 0; j < kRows; ++j) {
+    const uint8_t* row = cell_bytes(record, j);
+    for (int i = 0; i < kCols; ++i) {
+      const int c = j * kCols + i;
+      const uint8_t b = row[i];
+      switch (kind) {
+        case map_kind::count:
+          grid.value[c] = b;
+          grid.present[c] = b != 0;
+          break;
+        case map_kind::source:
+          grid.value[c] = static_cast<int8_t>(b);  // codes are signed 8-bit
+          grid.present[c] = b != empty_byte;
+          break;
+        default:
+          grid.value[c] = b;
+          grid.present[c] = b != empty_byte;
+          break;
+      }
+    }
+  }
+
+  const std::string count_name = byte_grid_file(prefix, map_kind::count);
+  std::error_code ec;
+  if (kind != map_kind::count && std::filesystem::is_regular_file(count_name, ec)) {
+    const std::string counts = record_file(count_name).record_of(grid.when);
+    for (int j = 0; j < kRows; ++j) {
+      const uint8_t* row = cell_bytes(counts, j);
+      for (int i = 0; i < kCols; ++i) grid.present[j * kCols + i] = row[i] != 0;
+    }
+  }
+  return grid;
+}
+
+}  // namespace icecomp::map

@@ -1,0 +1,26 @@
+// Draws one month of one field as a map: the cells on the CRS's map north
+// of 45 N, a graticule with labels, a title and a legend.
+#pragma once
+
+#include <string>
+
+#include "base/worker_pool.h"
+#include "map/canvas.h"
+#include "map/map_layout.h"
+#include "map/month_grid.h"
+#include "map/projection.h"
+
+namespace icecomp::map {
+
+// The index (row-major, column fastest) of the cell under a point, or -1
+// north of the pole or south of 45 N. Row j covers latitudes 90.25 - 0.25 j
+// down to 90 - 0.25 j, column i longitudes 0.25 (i - 1) to 0.25 i east.
+int cell_at(double lon, double lat);
+
+// Draws `grid` onto a picture of the layout's size. The cells are found by
+// taking every pixel of the map back to longitude/latitude, on the pool's
+// threads, each with its own transformation to `projection`'s CRS.
+void draw_month_map(const canvas& picture, const month_grid& grid, const map_layout& layout,
+                    const map_projection& projection, worker_pool& pool);
+
+}  // namespace icecomp::map

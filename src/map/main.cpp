@@ -1,0 +1,35 @@
+// icecomp-map: maps of one month of a composite, and the series plot.
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "base/fatal_error.h"
+#include "map/map_program.h"
+
+namespace {
+
+int run(int argc, char** argv) {
+  std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  try {
+    icecomp::map::run_map_program(args, stdout);
+    return 0;
+  } catch (const icecomp::fatal_error& e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n%s\n", e.where().c_str(), e.message().c_str());
+    return e.status();
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int status = run(argc, argv);
+  // Hands back cairo's and fontconfig's font caches, so that a leak
+  // checker sees only what the program itself failed to release.
+  cairo_debug_reset_static_data();
+  FcFini();
+  return status;
+}

@@ -1,0 +1,217 @@
+#include "map/netcdf_reader.h"
+
+#include <netcdf.h>
+
+#include <chrono>
+#include <cmath>
+#include <sstream>
+#include <vector>
+
+#include "base/fatal_error.h"
+#include "base/grid.h"
+
+namespace icecomp::map {
+namespace {
+
+// An open NetCDF file, closed on every way out.
+class netcdf_file {
+ public:
+  explicit netcdf_file(const std::string& path) : path_(path) {
+    const int status = nc_open(path.c_str(), NC_NOWRITE, &id_);
+    if (status != NC_NOERR)
+      fail("NetCDF file", "Cannot open file '" + path + "': " + nc_strerror(status) +
+                              "; give the NetCDF file a composite run wrote");
+  }
+  netcdf_file(const netcdf_file&) = delete;
+  netcdf_file& operator=(const netcdf_file&) = delete;
+  ~netcdf_file() { nc_close(id_); }
+
+  int id() const { return id_; }
+  const std::string& path() const { return path_; }
+
+  // Ends the run naming the file when a library call failed.
+  void check(int status, const std::string& what) const {
+    if (status != NC_NOERR) fail(path_, what + ": " + nc_strerror(status));
+  }
+
+  int variable(std::string_view name) const {
+    int var = -1;
+    if (nc_inq_varid(id_, std::string(name).c_str(), &var) != NC_NOERR)
+      fail(path_,
+           "No variable '" + std::string(name) + "' in the file: give a NetCDF file a composite run wrote");
+    return var;
+  }
+
+  // The lengths of the variable's dims, in order.
+  std::vector<size_t> shape(int var) const {
+    int count = 0;
+    check(nc_inq_varndims(id_, var, &count), "Reading a variable's dimensions");
+    std::vector<int> dims(count);
+    check(nc_inq_vardimid(id_, var, dims.data()), "Reading a variable's dimensions");
+    std::vector<size_t> lengths(count);
+    for (int k = 0; k < count; ++k) check(nc_inq_dimlen(id_, dims[k], &lengths[k]), "Reading a dimension");
+    return lengths;
+  }
+
+  std::optional<std::string> text_attribute(int var, const char* name) const {
+    size_t length = 0;
+    nc_type type = NC_NAT;
+    if (nc_inq_att(id_, var, name, &type, &length) != NC_NOERR || type != NC_CHAR) return std::nullopt;
+    std::string text(length, '\0');
+    check(nc_get_att_text(id_, var, name, text.data()), std::string("Reading attribute ") + name);
+    while (!text.empty() && text.back() == '\0') text.pop_back();
+    return text;
+  }
+
+  std::optional<std::vector<double>> number_attribute(int var, const char* name) const {
+    size_t length = 0;
+    nc_type type = NC_NAT;
+    if (nc_inq_att(id_, var, name, &type, &length) != NC_NOERR || type == NC_CHAR || type == NC_STRING)
+      return std::nullopt;
+    std::vector<double> values(length);
+    check(nc_get_att_double(id_, var, name, values.data()), std::string("Reading attribute ") + name);
+    return values;
+  }
+
+  std::vector<double> values(int var, size_t count) const {
+    std::vector<double> v(count);
+    check(nc_get_var_double(id_, var, v.data()), "Reading a coordinate variable");
+    return v;
+  }
+
+ private:
+  std::string path_;
+  int id_ = -1;
+};
+
+// The calendar month of a time value in days since 1900-01-01.
+year_month month_of_days(double days) {
+  using namespace std::chrono;
+  const sys_days day =
+      sys_days{year{1900} / January / 1} + std::chrono::days{static_cast<int64_t>(std::floor(days))};
+  const year_month_day ymd{day};
+  return year_month{static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month()))};
+}
+
+// The fill value of a variable: its _FillValue, or the library's default
+// fill for its type.
+double fill_value_of(const netcdf_file& file, int var) {
+  if (auto fill = file.number_attribute(var, "_FillValue"); fill && !fill->empty()) return fill->front();
+  nc_type type = NC_NAT;
+  file.check(nc_inq_vartype(file.id(), var, &type), "Reading a variable's type");
+  switch (type) {
+    case NC_BYTE:
+      return NC_FILL_BYTE;
+    case NC_UBYTE:
+      return NC_FILL_UBYTE;
+    case NC_SHORT:
+      return NC_FILL_SHORT;
+    case NC_USHORT:
+      return NC_FILL_USHORT;
+    case NC_INT:
+      return NC_FILL_INT;
+    case NC_UINT:
+      return NC_FILL_UINT;
+    case NC_FLOAT:
+      return NC_FILL_FLOAT;
+    default:
+      return NC_FILL_DOUBLE;
+  }
+}
+
+void check_grid_axes(const netcdf_file& file) {
+  const int lat = file.variable("lat");
+  const int lon = file.variable("lon");
+  if (file.shape(lat) != std::vector<size_t>{kRows} || file.shape(lon) != std::vector<size_t>{kCols})
+    fail(file.path(), "The lat and lon axes are not the composite grid (180 latitudes, 1440 longitudes)");
+  const std::vector<double> lats = file.values(lat, kRows);
+  const std::vector<double> lons = file.values(lon, kCols);
+  // Rows run from 90.00 N southward, columns from 0.00 E eastward.
+  if (std::abs(lats.front() - 90.0) > 1e-3 || std::abs(lats.back() - 45.25) > 1e-3 ||
+      std::abs(lons.front()) > 1e-3 || std::abs(lons.back() - 359.75) > 1e-3)
+    fail(file.path(),
+         "The lat and lon axes are not the composite grid (lat 90.00 to 45.25, lon 0.00 to 359.75)");
+}
+
+void read_source_labels(const netcdf_file& file, int var, month_grid& grid) {
+  const auto codes = file.number_attribute(var, "flag_values");
+  const auto meanings = file.text_attribute(var, "flag_meanings");
+  if (!codes || !meanings) return;
+  std::istringstream words(*meanings);
+  std::string word;
+  for (double code : *codes) {
+    if (!(words >> word)) break;
+    grid.source_labels[static_cast<int>(std::lround(code))] = word;
+  }
+}
+
+}  // namespace
+
+std::string_view netcdf_variable(map_kind kind) {
+  switch (kind) {
+    case map_kind::count:
+      return "nobs";
+    case map_kind::maximum:
+      return "ice_conc_max";
+    case map_kind::minimum:
+      return "ice_conc_min";
+    case map_kind::source:
+      return "source";
+    default:
+      return "ice_conc";
+  }
+}
+
+month_grid read_netcdf_month(const std::string& path, map_kind kind, std::optional<year_month> when) {
+  netcdf_file file(path);
+  const int var = file.variable(netcdf_variable(kind));
+  const std::vector<size_t> shape = file.shape(var);
+  if (shape.size() != 3 || shape[1] != kRows || shape[2] != kCols)
+    fail(path, "Variable '" + std::string(netcdf_variable(kind)) +
+                   "' does not have the dims (time, lat, lon) of the composite grid (180 x 1440)");
+  check_grid_axes(file);
+
+  const int time = file.variable("time");
+  if (file.shape(time) != std::vector<size_t>{shape[0]})
+    fail(path, "The time axis does not match the variables");
+  const auto units = file.text_attribute(time, "units");
+  if (!units || units->rfind("days since 1900-01-01", 0) != 0)
+    fail(path, "The time axis is not in 'days since 1900-01-01'");
+  const std::vector<double> days = file.values(time, shape[0]);
+  if (days.empty()) fail(path, "The file holds no month");
+
+  month_grid grid;
+  grid.kind = kind;
+  grid.file = path;
+  grid.when = when.value_or(month_of_days(days.front()));
+  size_t index = days.size();
+  for (size_t k = 0; k < days.size(); ++k) {
+    if (month_of_days(days[k]) == grid.when) {
+      index = k;
+      break;
+    }
+  }
+  if (index == days.size())
+    fail(path, "Month " + format_year_month(grid.when) + " lies outside the file, which holds " +
+                   format_year_month(month_of_days(days.front())) + " to " +
+                   format_year_month(month_of_days(days.back())) + "; give --month within that period");
+
+  std::vector<double> raw(kCells);
+  const size_t start[3] = {index, 0, 0};
+  const size_t count[3] = {1, kRows, kCols};
+  file.check(nc_get_vara_double(file.id(), var, start, count, raw.data()),
+             "Reading variable '" + std::string(netcdf_variable(kind)) + "'");
+  const double fill = fill_value_of(file, var);
+  const double scale = file.number_attribute(var, "scale_factor").value_or(std::vector<double>{1.0}).at(0);
+  const double offset = file.number_attribute(var, "add_offset").value_or(std::vector<double>{0.0}).at(0);
+  for (int c = 0; c < kCells; ++c) {
+    // An empty cell may also carry the count 0 rather than the fill value.
+    const bool empty = raw[c] == fill || std::isnan(raw[c]) || (kind == map_kind::count && raw[c] == 0);
+    grid.present[c] = !empty;
+    grid.value[c] = empty ? 0 : static_cast<int32_t>(std::lround(raw[c] * scale + offset));
+  }
+  if (kind == map_kind::source) read_source_labels(file, var, grid);
+  return grid;
+}
+
+}  // namespace icecomp::map

@@ -1,0 +1,109 @@
+// icecomp-map as a user runs it: the series plot, the usage, and the
+// failures, each with status 2 and a message naming the file or option.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "map/draw_series.h"
+#include "map_fixture.h"
+#include "support/test_support.h"
+
+namespace icecomp::map {
+namespace {
+
+using icecomp::testing::file_exists;
+using icecomp::testing::run_program;
+using icecomp::testing::scratch_dir;
+using icecomp::testing::write_file;
+
+icecomp::testing::run_result run_map(const std::vector<std::string>& args, const std::string& cwd) {
+  return run_program(ICECOMP_MAP_EXE, args, cwd);
+}
+
+// Two years of a seasonal cycle: extent 6..16, area 4..13 million km2.
+std::string series_csv() {
+  std::string text = "year,month,extent_km2,area_km2,observed_area_km2,observed_cells,extent_km2_AARI\n";
+  for (int year = 1970; year <= 1971; ++year) {
+    for (int month = 1; month <= 12; ++month) {
+      const double phase = std::cos((month - 3) * 3.14159265 / 6);
+      text += std::to_string(year) + "," + std::to_string(month) + "," + std::to_string(11e6 + 5e6 * phase) +
+              "," + std::to_string(8.5e6 + 4.5e6 * phase) + ",20000000,100000,1000\n";
+    }
+  }
+  return text;
+}
+
+TEST(SeriesPlot, BothLinesAreDrawnAtTheWidthAsked) {
+  scratch_dir dir;
+  write_file(dir.file("run_series.csv"), series_csv());
+  const auto r = run_map({"--series", "run_series.csv", "--width", "800"}, dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("run_series.png"), std::string::npos) << r.out;
+
+  testing::png_image png(dir.file("run_series.png"));
+  ASSERT_TRUE(png.ok());
+  const series_layout layout = make_series_layout(800);
+  EXPECT_EQ(png.width(), 800);
+  EXPECT_EQ(png.height(), layout.height);
+  const pixel_box plot{layout.plot_x + 2, layout.plot_y + 2, layout.plot_width - 4, layout.plot_height - 4};
+  // A line across the axes covers at least their width in pixels (of its
+  // colour, give or take the smoothing of its edges).
+  EXPECT_GT(png.count_near(plot, kExtentColour, 24), static_cast<int>(layout.plot_width));
+  EXPECT_GT(png.count_near(plot, kAreaColour, 24), static_cast<int>(layout.plot_width));
+  // Axis labels left of and below the axes.
+  EXPECT_GT(png.count_not_background(pixel_box{0, layout.plot_y, layout.plot_x - 2, layout.plot_height}),
+            100);
+  EXPECT_GT(png.count_not_background(pixel_box{layout.plot_x, layout.plot_y + layout.plot_height + 2,
+                                               layout.plot_width,
+                                               layout.height - layout.plot_y - layout.plot_height - 2}),
+            100);
+}
+
+TEST(MapProgram, HelpPrintsTheUsage) {
+  scratch_dir dir;
+  const auto r = run_map({"--help"}, dir.path().string());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("Usage: icecomp-map"), std::string::npos);
+  EXPECT_NE(r.out.find("--nodata"), std::string::npos);
+}
+
+TEST(MapProgram, FailuresGiveStatusTwoAndSayWhatToDo) {
+  scratch_dir dir;
+  testing::write_byte_grids(dir.file("run"));
+  write_file(dir.file("run_series.csv"), series_csv());
+  struct failure {
+    std::vector<std::string> args;
+    const char* where;    // first line of stderr
+    const char* message;  // in the second line
+  } failures[] = {
+      {{"missing"}, "byte-grid composite file", "File 'missing_mea.dat' does not exist: give the prefix"},
+      {{"missing.nc"}, "NetCDF file", "File 'missing.nc' does not exist"},
+      {{"--series", "missing.csv"}, "series file", "File 'missing.csv' does not exist"},
+      {{"--month", "1975-03", "run"}, "run_mea.dat", "Month 1975-03 lies outside the file"},
+      {{"--month", "1971-13", "run"}, "option --month '1971-13'", "within 01..12"},
+      {{"--month", "March", "run"}, "option --month 'March'", "Give the month as YYYY-MM"},
+      {{"--kind", "ice", "run"}, "option --kind 'ice'", "give one of mea, num, max, min, src"},
+      {{"--width", "50", "run"}, "option --width '50'", "200..6000"},
+      {{"--colour", "red", "run"}, "option '--colour'", "Unknown option; see icecomp-map --help"},
+      {{"run", "--month"}, "option --month", "The option needs a value"},
+      {{"--crs", "EPSG:99999999", "run"}, "option --crs 'EPSG:99999999'", "give a CRS PROJ knows"},
+      {{}, "command line", "No input"},
+      {{"run", "other"}, "command line", "More than one input"},
+      {{"-o", "no/such/folder/m.png", "run"}, "map picture", "Cannot write file 'no/such/folder/m.png'"},
+  };
+  for (const failure& f : failures) {
+    const auto r = run_map(f.args, dir.path().string());
+    std::string joined;
+    for (const std::string& a : f.args) joined += a + " ";
+    EXPECT_EQ(r.status, 2) << joined;
+    const size_t line_end = r.err.find('\n');
+    ASSERT_NE(line_end, std::string::npos) << joined;
+    EXPECT_NE(r.err.substr(0, line_end).find(f.where), std::string::npos) << joined << "\n" << r.err;
+    EXPECT_NE(r.err.substr(line_end).find(f.message), std::string::npos) << joined << "\n" << r.err;
+    EXPECT_TRUE(r.out.empty()) << joined << r.out;
+  }
+  EXPECT_FALSE(file_exists(dir.file("run_mea_1975-03.png")));
+}
+
+}  // namespace
+}  // namespace icecomp::map
