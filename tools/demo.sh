@@ -27,9 +27,9 @@ fi
 
 cd "$demo"
 echo
-echo "Running in $demo: icecomp -p 1 -tsv 1 -y 1,1970,12,1971"
+echo "Running in $demo: icecomp -p 1 -tsv 1 -y 1,1970,12,1971 --series ct_blended_series.csv"
 status=0
-"$build/icecomp" -p 1 -tsv 1 -y 1,1970,12,1971 || status=$?
+"$build/icecomp" -p 1 -tsv 1 -y 1,1970,12,1971 --series ct_blended_series.csv || status=$?
 # The progress line ends without a line end.
 echo
 if [[ $status -ne 0 ]]; then
@@ -41,6 +41,7 @@ echo "Outputs in $demo:"
 echo "  byte-grid composites: ct_blended_mea.dat _num.dat _max.dat _min.dat _src.dat"
 echo "  CPT text composites:  ct_blended_mea.tsv _num.tsv _max.tsv _min.tsv _src.tsv"
 echo "  run log:              params.txt"
+echo "  series:               ct_blended_series.csv"
 ls -lh ct_blended_* params.txt
 echo
 echo "params.txt up to the statistics of the whole period:"
