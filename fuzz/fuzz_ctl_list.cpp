@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "settings/init_params.h"
-#include "settings/read_ctl_list.h"
 #include "fuzz_support.h"
+#include "settings/read_ctl_list.h"
 
 namespace icecomp::fuzz {
 namespace {
@@ -31,29 +31,27 @@ bool is_field_message(std::string_view m) {
 void require_usable(const ctl_entry& e) {
   require(!e.fname.empty() && e.fname.size() <= 250, "an entry without a usable name");
   require(e.fname.back() != ' ', "a name with a trailing blank");
+  require(e.fname.find('\0') == std::string::npos, "a name with a NUL byte");
   require(e.src_code >= 0, "a negative source code");
   require(e.col0 >= 0 && e.col0 <= 1439 && e.ncol >= 1 && e.ncol <= 1440, "columns outside the grid");
   require(e.row0 >= 0 && e.nrow >= 1, "rows outside the grid");
 }
 
-void read_list(data_def& s, const std::string& path) {
-  assign_defaults(s);
-  s.fn_ctl_list = path;
-  s.key_params = 0;
+void read_list(const std::string& path) {
+  std::vector<ctl_entry> entries;
   try {
-    read_ctl_list(s);
+    entries = read_ctl_list(path);
   } catch (const fatal_error& e) {
-    require(s.fn_ctl_num >= 0 && s.fn_ctl_num <= 20, "more than 20 entries stored");
     require(e.status() == kExitError, "unexpected status");
     require(starts_with(e.where(), path + ":"), "unexpected where-line '" + e.where() + "'");
     const std::string& m = e.message();
     require(is_free_format_error(e, 8) || m == "More than 20 entries in the control list" ||
-                m == "Entry without a file name" || is_field_message(m),
+                m == "Entry without a file name" || m == "File name holds a NUL byte" || is_field_message(m),
             "unexpected message '" + m + "'");
     return;
   }
-  require(s.fn_ctl_num >= 0 && s.fn_ctl_num <= 20, "more than 20 entries stored");
-  for (int32_t k = 0; k < s.fn_ctl_num; ++k) require_usable(s.fn_ctl[static_cast<size_t>(k)]);
+  require(entries.size() <= size_t{kMaxEntries}, "more than 20 entries stored");
+  for (const ctl_entry& e : entries) require_usable(e);
 }
 
 }  // namespace
@@ -61,8 +59,7 @@ void read_list(data_def& s, const std::string& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static icecomp::fuzz::scratch_file list("ctl");
-  static icecomp::data_def s(-1);
   list.write(std::string_view(reinterpret_cast<const char*>(data), size));
-  icecomp::fuzz::read_list(s, list.path());
+  icecomp::fuzz::read_list(list.path());
   return 0;
 }

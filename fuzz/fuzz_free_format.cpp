@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "settings/free_format.h"
 #include "fuzz_support.h"
+#include "settings/free_format.h"
 
 namespace icecomp::fuzz {
 namespace {

@@ -6,35 +6,45 @@
 #include <string_view>
 #include <vector>
 
-#include "settings/init_params.h"
 #include "fuzz_support.h"
+#include "settings/options.h"
 
 namespace icecomp::fuzz {
 namespace {
 
-// An error of the scan names the option and its value, one of the seven.
+// An error of the scan names the option and its value, one of those that
+// take a number.
+bool is_option_where(const std::string& where, std::string_view option) {
+  const std::string head = "option " + std::string(option) + ", value '";
+  return where.rfind(head, 0) == 0 && where.back() == '\'';
+}
+
 bool is_option_where(const std::string& where) {
-  for (const char* o : {"-y", "-p", "-tsv", "-varsk", "-9"}) {
-    const std::string head = std::string("option ") + o + ", value '";
-    if (where.rfind(head, 0) == 0 && where.back() == '\'') return true;
+  for (const char* o : {"-y", "-p", "-tsv", "-varsk", "-9", "--netcdf-deflate", "--min-obs"}) {
+    if (is_option_where(where, o)) return true;
   }
   return false;
 }
 
-void scan(data_def& s, const std::vector<std::string_view>& args) {
-  assign_defaults(s);
+void scan(const std::vector<std::string_view>& args) {
+  run_settings s;
   info_request r = info_request::none;
   try {
     r = scan_options(s, args);
   } catch (const fatal_error& e) {
     require(is_option_where(e.where()), "unexpected where-line '" + e.where() + "'");
-    require(is_free_format_error(e, 4), "unexpected message '" + e.message() + "'");
+    const bool range = (is_option_where(e.where(), "--netcdf-deflate") &&
+                        e.message() == "The deflate level must lie within 0..9") ||
+                       (is_option_where(e.where(), "--min-obs") &&
+                        e.message() == "The fewest observations must be an integer of at least 1");
+    require(range || is_free_format_error(e, 4), "unexpected message '" + e.message() + "'");
     return;
   }
-  require(s.fn_ctl_list.size() <= 250 && s.fn_dat.size() <= 250, "a name longer than 250 characters");
+  require(s.control_list.size() <= 250 && s.output_prefix.size() <= 250, "a name longer than 250 characters");
+  require(s.min_obs >= 1 && s.netcdf_deflate >= 0 && s.netcdf_deflate <= 9, "a setting out of its range");
   if (r != info_request::none) return;
   try {
-    check_period(s);
+    check_period(s.period);
   } catch (const fatal_error& e) {
     require(
         e.where() == "option -y" && e.message() == "Years of the composite period must lie within 1901..2020",
@@ -42,7 +52,7 @@ void scan(data_def& s, const std::vector<std::string_view>& args) {
     return;
   }
   // What the counters can hold: an empty period, or years within 1901..2020.
-  require(s.yy_start > s.yy_end || (s.yy_start >= 1901 && s.yy_end <= 2020),
+  require(s.period.inverted() || (s.period.yy_start >= 1901 && s.period.yy_end <= 2020),
           "a period the counters cannot hold");
 }
 
@@ -50,7 +60,6 @@ void scan(data_def& s, const std::vector<std::string_view>& args) {
 }  // namespace icecomp::fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static icecomp::data_def s(-1);
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   std::vector<std::string_view> args;
   size_t start = 0;
@@ -60,6 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       start = k + 1;
     }
   }
-  icecomp::fuzz::scan(s, args);
+  icecomp::fuzz::scan(args);
   return 0;
 }

@@ -1,6 +1,6 @@
 // The blended archive reader. An archive record holds 261014 bytes, far
 // more than a fuzz input should, so the input describes the two files
-// compactly: byte 0 holds the switches (key_varsk, nodata), bytes 1-2 the
+// compactly: byte 0 holds the switches (varsk_switch, nodata), bytes 1-2 the
 // length of the concentration file's part; that part and the rest, the
 // source file's part, each describe one file. A part is a sequence of
 // records, each 12 bytes of date and field, a length byte n and n pattern
@@ -18,11 +18,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/grid.h"
+#include "base/source_table.h"
 #include "fuzz_support.h"
 #include "ingest/read_bld.h"
 #include "ingest/record_date.h"
 #include "one_year_store.h"
-#include "base/grid.h"
 
 namespace icecomp::fuzz {
 namespace {
@@ -68,7 +69,7 @@ std::string expand(std::string_view part, int& records) {
 }
 
 struct bld_case {
-  int32_t key_varsk = 0;
+  int32_t varsk_switch = 0;
   int16_t nodata = 122;
   std::string dat, src;
   int dat_records = 0, src_records = 0;
@@ -78,7 +79,7 @@ struct bld_case {
 
 bld_case decode(const uint8_t* data, size_t size) {
   bld_case c;
-  c.key_varsk = (data[0] & 1) ? 1 : ((data[0] & 2) ? 2 : 0);
+  c.varsk_switch = (data[0] & 1) ? 1 : ((data[0] & 2) ? 2 : 0);
   c.nodata = pick_nodata(static_cast<uint8_t>(data[0] >> 2));
   const std::string_view rest(reinterpret_cast<const char*>(data + 3), size - 3);
   const size_t split = std::min<size_t>(static_cast<size_t>(data[1] | (data[2] << 8)), rest.size());
@@ -103,20 +104,20 @@ ICECOMP_FUZZ_CHECK const char* cell_fault(const cell_stat& o, const cell_stat& n
     return "a filled cell that is no single observation";
   }
   // Raw 70 (100) and the bytes that translate away (110, 120) never arrive
-  // as codes; 90 arrives only from raw 40 with key_varsk 1.
+  // as codes; 90 arrives only from raw 40 with varsk_switch 1.
   if (n.src == 100 || n.src == 110 || n.src == 120) return "an excluded source";
-  if (n.src == 90 && c.key_varsk != 1) return "a Varsk cell without key_varsk";
+  if (n.src == 90 && c.varsk_switch != 1) return "a Varsk cell without -varsk 1";
   if (n.src == c.nodata) return "a cell filled under the missing-value code";
   return nullptr;
 }
 
-ICECOMP_FUZZ_CHECK void check_books(const data_def& s, const one_year_store& store, const bld_case& c,
-                                    size_t name_chars) {
+ICECOMP_FUZZ_CHECK void check_books(one_year_store& store, const source_counts& counts, const console& con,
+                                    const bld_case& c, size_t name_chars) {
   int64_t filled_by_code[256] = {};
   for (int mm = 1; mm <= kMonths; ++mm) {
     if ((c.months & (1u << (mm - 1))) == 0) continue;
     const cell_stat* old_slice = store.before(mm);
-    const cell_stat* new_slice = s.pt.slice(mm, kStoreYear);
+    const cell_stat* new_slice = store.store().slice(mm, kStoreYear);
     for (size_t k = 0; k < kCells; ++k) {
       const cell_stat& o = old_slice[k];
       const cell_stat& n = new_slice[k];
@@ -129,19 +130,17 @@ ICECOMP_FUZZ_CHECK void check_books(const data_def& s, const one_year_store& sto
   }
   // Each filled cell counted once, under its code; codes the table has no
   // place for (negative ones) are not counted.
-  int64_t counted = 0;
-  for (int32_t v : s.src_counter.counts) counted += v;
+  const int64_t counted = total_count(counts);
   int64_t countable = 0;
   for (int code = 0; code <= 127; ++code) {
     countable += filled_by_code[code];
-    require(s.src_counter.at(code, kStoreYear) == filled_by_code[code],
-            "code " + std::to_string(code) + " counted " +
-                std::to_string(s.src_counter.at(code, kStoreYear)) + " times for " +
-                std::to_string(filled_by_code[code]) + " cells");
+    require(counts.at(code, kStoreYear) == filled_by_code[code],
+            "code " + std::to_string(code) + " counted " + std::to_string(counts.at(code, kStoreYear)) +
+                " times for " + std::to_string(filled_by_code[code]) + " cells");
   }
   require(counted == countable, "counts outside the codes of the filled cells");
-  require(s.con.captured().size() == 2 + size_t(c.taken) * 2 * (name_chars + 11),
-          "console text of " + std::to_string(s.con.captured().size()) + " bytes");
+  require(con.captured().size() == 2 + size_t(c.taken) * 2 * (name_chars + 11),
+          "console text of " + std::to_string(con.captured().size()) + " bytes");
 }
 
 void check_error(const fatal_error& e, const std::string& dat_name) {
@@ -162,24 +161,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return -1;  // not an input of this target
   static scratch_file dat("dat");
   static scratch_file src("src");
-  static data_def s(-1);
-  static one_year_store store(s, seed_regional);
-  s.src = kSourceCodes;
+  static one_year_store store(seed_regional);
+  static source_counts counts;
+  static console con(-1);
 
   const bld_case c = decode(data, size);
   dat.write(c.dat);
   src.write(c.src);
-  s.key_varsk = c.key_varsk;
-  s.nodata = c.nodata;
-  s.src_counter.zero();
-  reset_console(s);
-  store.prepare(c.months, c.nodata);
+  counts = source_counts();
+  reset_console(con);
+  store.prepare(c.months, missing_code(c.nodata));
+  const archive_rules rules{missing_code(c.nodata), c.varsk_switch == 1};
   try {
-    read_bld(s, dat.path(), src.path());
+    read_bld(dat.path(), src.path(), whole_years(), rules, store.store(), counts, con);
   } catch (const fatal_error& e) {
     check_error(e, dat.path());
     return 0;
   }
-  check_books(s, store, c, dat.path().size());
+  check_books(store, counts, con, c, dat.path().size());
   return 0;
 }

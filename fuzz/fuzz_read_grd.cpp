@@ -14,11 +14,14 @@
 #include <string>
 #include <string_view>
 
+#include "base/files.h"
+#include "base/grid.h"
+#include "base/run_log.h"
+#include "base/source_table.h"
 #include "fuzz_support.h"
 #include "ingest/read_grd.h"
 #include "ingest/record_date.h"
 #include "one_year_store.h"
-#include "base/grid.h"
 
 namespace icecomp::fuzz {
 namespace {
@@ -62,7 +65,7 @@ void seed_near_limits(cell_stat* slice) {
 struct grd_case {
   ctl_entry entry;
   int16_t nodata = 122;
-  bool run_log = false;
+  bool log_on = false;
   std::string_view file;
   size_t record_bytes = 0;
 };
@@ -87,7 +90,7 @@ grd_case decode(const uint8_t* data, size_t size, const std::string& path) {
   e.fname = path;
   if (flags & 8) e.fname += "   ";  // trailing blanks are not part of the name
   c.nodata = pick_nodata(data[11]);
-  c.run_log = flags & 16;
+  c.log_on = flags & 16;
   c.file = std::string_view(reinterpret_cast<const char*>(data + kHeader), size - kHeader);
   const int64_t grid = row_bytes > 0 && e.nrow > 0 ? row_bytes * e.nrow : 0;
   c.record_bytes = static_cast<size_t>(kHeadBytes + grid);
@@ -137,21 +140,21 @@ ICECOMP_FUZZ_CHECK const char* cell_fault(const cell_stat& o, const cell_stat& n
   if (n.min < 0 || n.min > n.max || n.max > 101) return "extremes outside 0..101";
   if (o.num != 0 && (n.min > o.min || n.max < o.max)) return "extremes that shrank";
   if (int64_t{n.min} * n.num > n.mea || n.mea > int64_t{n.max} * n.num) return "a sum outside its extremes";
-  const int8_t expected_src = (o.num == 0 || o.src == code) ? code : kSourceCodes[kMixedSource];
+  const int8_t expected_src = (o.num == 0 || o.src == code) ? code : kMixedSourceCode;
   if (n.src != expected_src) return "a source against the source rule";
   if (n.unused != 0) return "the padding byte changed";
   return nullptr;
 }
 
-ICECOMP_FUZZ_CHECK void check_books(const data_def& s, const one_year_store& store, const grd_case& c,
-                                    const record_plan& p) {
+ICECOMP_FUZZ_CHECK void check_books(one_year_store& store, const source_counts& counts, const console& con,
+                                    const grd_case& c, const record_plan& p) {
   const ctl_entry& e = c.entry;
   const bool valid = window_is_valid(e);
   int64_t added = 0;
   for (int mm = 1; mm <= kMonths; ++mm) {
     if ((p.months & (1u << (mm - 1))) == 0) continue;
     const cell_stat* old_slice = store.before(mm);
-    const cell_stat* new_slice = s.pt.slice(mm, kStoreYear);
+    const cell_stat* new_slice = store.store().slice(mm, kStoreYear);
     for (int j = 1; j <= kRows; ++j) {
       for (int i = 1; i <= kCols; ++i) {
         const size_t k = static_cast<size_t>((j - 1) * kCols + (i - 1));
@@ -166,16 +169,15 @@ ICECOMP_FUZZ_CHECK void check_books(const data_def& s, const one_year_store& sto
   }
   // Every accepted observation is counted once, under the entry's code and
   // the record's year; a code the table has no place for is not counted.
-  int64_t counted = 0;
-  for (int32_t v : s.src_counter.counts) counted += v;
+  const int64_t counted = total_count(counts);
   const bool countable = e.src_code >= 0;
   require(counted == (countable ? added : 0),
           "counted " + std::to_string(counted) + " of " + std::to_string(added) + " observations");
-  if (countable) require(s.src_counter.at(e.src_code, kStoreYear) == added, "counted under another code");
+  if (countable) require(counts.at(e.src_code, kStoreYear) == added, "counted under another code");
   // An empty line, then one progress line and its backspaces per record taken.
   const size_t name_chars = std::string_view(e.fname).find_last_not_of(' ') + 1;
-  require(s.con.captured().size() == 2 + size_t(p.taken_total) * 2 * (name_chars + 11),
-          "console text of " + std::to_string(s.con.captured().size()) + " bytes");
+  require(con.captured().size() == 2 + size_t(p.taken_total) * 2 * (name_chars + 11),
+          "console text of " + std::to_string(con.captured().size()) + " bytes");
 }
 
 bool is_record_where(const std::string& where, const std::string& name) {
@@ -204,29 +206,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace icecomp::fuzz;
   if (size < kHeader) return -1;  // not an input of this target
   static scratch_file file("grd");
-  static data_def s(-1);
-  static one_year_store store(s, seed_near_limits);
-  static bool once = [] {
-    s.src = kSourceCodes;
-    s.unit_params.open("/dev/null", "run log");
-    return true;
-  }();
-  (void)once;
+  static one_year_store store(seed_near_limits);
+  static source_counts counts;
+  static console con(-1);
+  static out_file log_file;
+  if (!log_file.is_open()) log_file.open("/dev/null", "run log");
 
   const grd_case c = decode(data, size, file.path());
   file.write(c.file);
   const record_plan p = plan(c);
-  s.nodata = c.nodata;
-  s.key_params = c.run_log ? 1 : 0;
-  s.src_counter.zero();
-  reset_console(s);
-  store.prepare(p.months, c.nodata);
+  counts = source_counts();
+  reset_console(con);
+  store.prepare(p.months, missing_code(c.nodata));
+  int32_t taken = 0;
   try {
-    read_grd(s, c.entry);
+    taken = read_grd(c.entry, whole_years(), missing_code(c.nodata), store.store(), counts, con).taken;
   } catch (const fatal_error& e) {
     check_error(e, c);
     return 0;
   }
-  check_books(s, store, c, p);
+  require(taken == p.taken_total, "a grid count of " + std::to_string(taken) + " for " +
+                                      std::to_string(p.taken_total) + " records taken");
+  // The grid count line as the run writes it, when the run log is on.
+  run_log log = c.log_on ? run_log(log_file) : run_log();
+  log.line(grid_count_line(c.entry.fname, taken));
+  check_books(store, counts, con, c, p);
   return 0;
 }

@@ -76,10 +76,17 @@ int16_t pick_nodata(uint8_t selector) {
   return kValues[selector % 16];
 }
 
-void reset_console(data_def& s) {
+void reset_console(console& con) {
   // The console cannot be reassigned; a new one takes the old one's place.
-  std::destroy_at(&s.con);
-  std::construct_at(&s.con, -1);
+  std::destroy_at(&con);
+  std::construct_at(&con, -1);
+}
+
+int64_t total_count(const source_counts& counts) {
+  int64_t total = 0;
+  for (int code = 0; code < kCounterCodes; ++code)
+    total += counts.sum(code, kCounterFirstYear, kCounterLastYear);
+  return total;
 }
 
 }  // namespace icecomp::fuzz

@@ -8,8 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "base/data_def.h"
+#include "base/cell_stat.h"
+#include "base/console.h"
 #include "base/fatal_error.h"
+#include "base/source_counts.h"
 
 namespace icecomp::fuzz {
 
@@ -68,8 +70,11 @@ void require_free_format_error(const fatal_error& e, const std::string& where, i
 // low 8 bits differ from themselves (200, -1000) and the 16-bit edges.
 int16_t pick_nodata(uint8_t selector);
 
-// Empties the captured console of `s` (a data_def(-1) keeps every byte it
-// is given, and the targets reuse one for the whole process).
-void reset_console(data_def& s);
+// Empties a captured console (a console(-1) keeps every byte it is given,
+// and the targets reuse one for the whole process).
+void reset_console(console& con);
+
+// Every count of the table, all codes and years.
+int64_t total_count(const source_counts& counts);
 
 }  // namespace icecomp::fuzz

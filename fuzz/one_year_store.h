@@ -8,11 +8,16 @@
 #include <functional>
 #include <vector>
 
-#include "base/data_def.h"
+#include "base/cell_stat.h"
+#include "base/composite_store.h"
+#include "base/missing_code.h"
+#include "base/month_period.h"
 
 namespace icecomp::fuzz {
 
 inline constexpr int32_t kStoreYear = 1950;
+// The period of the store: the whole of kStoreYear.
+inline composite_period whole_years() { return {1, kStoreYear, 12, kStoreYear}; }
 
 class one_year_store {
  public:
@@ -20,19 +25,20 @@ class one_year_store {
   // that already hold observations, say).
   using seeder = std::function<void(cell_stat* slice)>;
 
-  // Allocates the store of `s` for kStoreYear alone.
-  one_year_store(data_def& s, seeder seed);
+  // Allocates the store for kStoreYear alone.
+  explicit one_year_store(seeder seed);
 
   // Resets the slices of the months in `months` (bit m - 1 for month m):
   // every cell empty for `nodata`, then the seeded cells; keeps a copy of
   // each for `before`. Slices of other months are left as they are, so an
   // input must touch no month it did not name.
-  void prepare(uint16_t months, int16_t nodata);
+  void prepare(uint16_t months, missing_code nodata);
   // The slice of month mm as `prepare` left it.
   const cell_stat* before(int mm) const { return copies_[static_cast<size_t>(mm - 1)].data(); }
+  composite_store& store() { return store_; }
 
  private:
-  data_def& s_;
+  composite_store store_;
   seeder seed_;
   std::array<std::vector<cell_stat>, 12> copies_;
 };

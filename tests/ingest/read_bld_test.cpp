@@ -63,7 +63,7 @@ int translated(int raw, int32_t varsk, int16_t nodata) {
 
 TEST(ReadBld, TranslationAndExclusionOfEveryRawSourceByte) {
   for (int32_t varsk : {0, 1, 2}) {
-    SCOPED_TRACE("key_varsk " + std::to_string(varsk));
+    SCOPED_TRACE("-varsk " + std::to_string(varsk));
     archive a;
     // Row 1, column raw + 1 holds raw source byte `raw` and concentration
     // 50; every other cell is of an excluded source.
