@@ -1,5 +1,6 @@
 // The progress line: a name, a blank and a date as YYYY-MM-DD, followed by
-// as many backspaces as characters, so that the next one overwrites it.
+// as many backspaces as characters, so that the next one overwrites it
+// (doc/formats.md, "Console").
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // Blended archive ingestion: fills cells that are still empty, for years up
-// to 1971, from a concentration file and a source file paired by record.
+// to 1971, from a concentration file and a source file paired by record
+// (format: doc/formats.md, "Blended archive").
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
 // Regional grid ingestion: folds one regional grid file into the store and
-// the source counts.
+// the source counts (format: doc/formats.md, "Regional grid file").
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// The series as CSV text (the layout is in doc/formats.md).
+// The series as CSV text (format: doc/formats.md, "Extent and area series").
 #pragma once
 
 #include <string>

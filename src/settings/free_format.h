@@ -1,5 +1,6 @@
 // Free-format (list-directed) reading: one line of text into an ordered
-// list of targets. Shared by the option values and the control list.
+// list of targets. Shared by the option values and the control list
+// (doc/formats.md, "Free-format reading").
 //
 // Items are separated by a comma or semicolon (with or without blanks
 // around it) or by blanks/tabs alone. An empty item (a comma or semicolon

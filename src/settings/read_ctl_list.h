@@ -1,4 +1,5 @@
-// The control list: one entry line per regional grid file.
+// The control list: one entry line per regional grid file (format:
+// doc/formats.md, "Control list").
 #pragma once
 
 #include <string>
