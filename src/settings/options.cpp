@@ -55,10 +55,10 @@ constexpr std::array<option_spec, 12> kOptions = {{
     {"-tsv", option_id::tsv, "1|2", "also write the five CPT text composites", "(default 0: none)"},
     {"-varsk", option_id::varsk, "1", "take archive cells of raw source byte 40", "(default 0: excluded)"},
     {"-9", option_id::nodata, "N", "missing-value code, -32768..32767", "(default 122)"},
-    {"--netcdf", option_id::netcdf, "FILE", "also write a NetCDF-4 (CF) file", "(default none)"},
+    {"--netcdf", option_id::netcdf, "FILE", "also write the composites as NetCDF-4 / CF", "(default none)"},
     {"--netcdf-deflate", option_id::netcdf_deflate, "N", "its deflate level, 0..9", "(default 1)"},
-    {"--series", option_id::series, "FILE", "also write the extent and area series (CSV)", "(default none)"},
-    {"--min-obs", option_id::min_obs, "N", "fewest observations of a cell in those two", "(default 1)"},
+    {"--series", option_id::series, "FILE", "also write the extent and area series, CSV", "(default none)"},
+    {"--min-obs", option_id::min_obs, "N", "fewest observations of a cell in those", "(default 1)"},
     {"--quiet", option_id::quiet, "", "no progress display", ""},
 }};
 
@@ -138,19 +138,24 @@ void take_value(run_settings& s, const option_spec& o, std::string_view whole,
 // "  -i FILE        control list ...        (default ...)": the option and
 // its value in 15 columns (long options in 20), the help in 43.
 void append_usage_line(std::string& out, const option_spec& o) {
+  // Appends `text` padded with blanks to `width` (at least one blank after it).
+  auto column = [&out](std::string_view text, size_t width) {
+    out.append(text);
+    out.append(text.size() < width ? width - text.size() : 1, ' ');
+  };
   const size_t head_width = o.is_long() ? 20 : 15;
   std::string head(o.text);
-  if (!o.value.empty()) head += " " + std::string(o.value);
-  std::string help(o.help);
-  out += "  " + head + std::string(head.size() < head_width ? head_width - head.size() : 1, ' ');
+  if (!o.value.empty()) head.append(" ").append(o.value);
+  out.append("  ");
+  column(head, head_width);
   if (o.fallback.empty()) {
-    out += help + "\n";
+    out.append(o.help);
   } else {
-    const size_t help_width = o.is_long() ? 38 : 43;
-    out += help + std::string(help.size() < help_width ? help_width - help.size() : 1, ' ');
-    out += std::string(o.fallback) + "\n";
+    column(o.help, o.is_long() ? 44 : 43);
+    out.append(o.fallback);
   }
-  if (!o.more.empty()) out += std::string(2 + head_width, ' ') + std::string(o.more) + "\n";
+  out.push_back('\n');
+  if (!o.more.empty()) out.append(2 + head_width, ' ').append(o.more).push_back('\n');
 }
 
 // Values that the scan took but that do not do what they seem to.
