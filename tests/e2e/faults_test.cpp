@@ -107,13 +107,13 @@ std::string folder_listing(const scratch_dir& dir) {
   std::vector<std::string> entries;
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
     std::string line = e.path().filename().string();
-    if (e.is_regular_file()) line += " " + std::to_string(e.file_size());
+    if (e.is_regular_file()) line.append(" ").append(std::to_string(e.file_size()));
     if (e.is_directory()) line += "/";
     entries.push_back(line);
   }
   std::sort(entries.begin(), entries.end());
   std::string text;
-  for (const std::string& line : entries) text += line + "\n";
+  for (const std::string& line : entries) text.append(line).push_back('\n');
   return text;
 }
 
