@@ -1,7 +1,6 @@
 #include "output/write_grd.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdio>
