@@ -66,7 +66,7 @@ void lay_empty_inputs(const scratch_dir& dir);
 bool built_with_address_sanitizer();
 
 // The pieces a reader or writer under test works on, each built on its
-// own: a store for a period, the counts, a captured console, a pool.
+// own (a captured console is a console(-1), a pool a worker_pool(n)).
 
 // A store allocated for the years of `period` (none when it is inverted)
 // with every cell empty for `nodata`, filled by a pool of `threads`.
@@ -75,8 +75,6 @@ std::unique_ptr<composite_store> make_store(const composite_period& period,
                                             int threads = default_thread_count());
 // Zeroed counts, on the heap (the table is 190 KB).
 std::unique_ptr<source_counts> make_counts();
-// A console that keeps every byte in captured().
-inline console captured_console() { return console(-1); }
 
 // The period of whole years yy_start..yy_end.
 inline composite_period whole_years(int32_t yy_start, int32_t yy_end) { return {1, yy_start, 12, yy_end}; }
