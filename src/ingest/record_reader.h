@@ -26,7 +26,8 @@ class record_reader {
 
   // The next complete record, valid until the next call, or nullptr at the
   // end of the file; a record cut short at the end is never returned. A read
-  // error ends the run here, once the records before it have been returned.
+  // error ends the run here, once the records of the stretches read before it
+  // have been returned.
   const unsigned char* next();
   // Waits for a read in flight and drops its result, so that the file can
   // be closed; next() returns nullptr afterwards.
