@@ -14,6 +14,17 @@ faulty_file_system::fault* faulty_file_system::fault_of(const std::string& path)
   return nullptr;
 }
 
+faulty_file_system::fault* faulty_file_system::fault_of(int fd) {
+  auto file = open_.find(fd);
+  if (file == open_.end() || !file->second.faulty) return nullptr;
+  return fault_of(file->second.path);
+}
+
+void faulty_file_system::only_nth_file(const std::string& path, int n) {
+  std::lock_guard lock(mutex_);
+  faults_[path].only_nth = n;
+}
+
 void faulty_file_system::fail_read_after(const std::string& path, size_t after, int err) {
   std::lock_guard lock(mutex_);
   faults_[path].read_limit = after;
@@ -51,7 +62,11 @@ int faulty_file_system::open(const char* path, int flags, mode_t mode) {
   const int fd = real_.open(path, flags, mode);
   if (fd >= 0) {
     std::lock_guard lock(mutex_);
-    open_[fd] = open_file{path};
+    open_file file{path};
+    if (fault* rule = fault_of(file.path); rule != nullptr && rule->only_nth != 0) {
+      file.faulty = ++rule->opened == rule->only_nth;
+    }
+    open_[fd] = file;
   }
   return fd;
 }
@@ -60,7 +75,7 @@ ssize_t faulty_file_system::read(int fd, void* data, size_t size) {
   {
     std::lock_guard lock(mutex_);
     auto file = open_.find(fd);
-    fault* rule = file == open_.end() ? nullptr : fault_of(file->second.path);
+    fault* rule = fault_of(fd);
     if (rule != nullptr && rule->read_limit != kNoLimit) {
       const size_t left = rule->read_limit - std::min(rule->read_limit, file->second.read);
       if (left == 0 && size > 0) {
@@ -82,7 +97,7 @@ ssize_t faulty_file_system::write(int fd, const void* data, size_t size) {
   {
     std::lock_guard lock(mutex_);
     auto file = open_.find(fd);
-    fault* rule = file == open_.end() ? nullptr : fault_of(file->second.path);
+    fault* rule = fault_of(fd);
     if (rule != nullptr) {
       fault& f = *rule;
       ++f.write_calls;
@@ -109,10 +124,8 @@ int faulty_file_system::close(int fd) {
   int err = 0;
   {
     std::lock_guard lock(mutex_);
-    if (auto file = open_.find(fd); file != open_.end()) {
-      if (fault* rule = fault_of(file->second.path)) err = rule->close_err;
-      open_.erase(file);
-    }
+    if (fault* rule = fault_of(fd)) err = rule->close_err;
+    open_.erase(fd);
   }
   const int rc = real_.close(fd);
   if (rc == 0 && err != 0) {
@@ -125,11 +138,9 @@ int faulty_file_system::close(int fd) {
 int faulty_file_system::reserve(int fd, off_t size) {
   {
     std::lock_guard lock(mutex_);
-    if (auto file = open_.find(fd); file != open_.end()) {
-      if (fault* rule = fault_of(file->second.path); rule != nullptr && rule->reserve_err != 0) {
-        errno = rule->reserve_err;
-        return -1;
-      }
+    if (fault* rule = fault_of(fd); rule != nullptr && rule->reserve_err != 0) {
+      errno = rule->reserve_err;
+      return -1;
     }
   }
   return real_.reserve(fd, size);

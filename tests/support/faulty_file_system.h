@@ -35,6 +35,11 @@ class faulty_file_system : public file_system {
   // Closing `path` fails with `err` (after the real close).
   void fail_close(const std::string& path, int err = EIO);
 
+  // The faults of `path` hit only the `n`-th file opened under it (from 1),
+  // e.g. one output's temporary among all those of a run, in the order the
+  // outputs are created.
+  void only_nth_file(const std::string& path, int n);
+
   // Calls to write for `path` so far, failed ones included.
   int write_calls(const std::string& path) const;
 
@@ -59,15 +64,20 @@ class faulty_file_system : public file_system {
     int reserve_err = 0;
     int close_err = 0;
     int write_calls = 0;
+    int only_nth = 0;  // 0: every file
+    int opened = 0;    // files opened under the pattern so far
   };
   struct open_file {
     std::string path;
     size_t read = 0;
     size_t written = 0;
+    bool faulty = true;  // whether its pattern's faults hit this file
   };
 
   // The fault of the file opened under `path`, or nullptr. Called locked.
   fault* fault_of(const std::string& path);
+  // The fault of the open file `fd`, or nullptr. Called locked.
+  fault* fault_of(int fd);
 
   file_system& real_;
   mutable std::mutex mutex_;  // the record reader reads on a thread of its own
