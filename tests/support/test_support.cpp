@@ -66,13 +66,25 @@ void drain(int fd, std::string* into) {
 
 }  // namespace
 
-run_result run_program(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd,
-                       const std::function<void()>& before_exec) {
+struct background_streams {
+  run_result result;
+  std::thread out_reader;
+  std::thread err_reader;
+};
+
+background_run::background_run(const std::string& exe, const std::vector<std::string>& args,
+                               const std::string& cwd, const std::function<void()>& before_exec)
+    : streams_(std::make_unique<background_streams>()) {
   int out_pipe[2];
   int err_pipe[2];
-  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return {};
-  pid_t pid = fork();
-  if (pid == 0) {
+  if (pipe(out_pipe) != 0) return;
+  if (pipe(err_pipe) != 0) {
+    ::close(out_pipe[0]);
+    ::close(out_pipe[1]);
+    return;
+  }
+  pid_ = fork();
+  if (pid_ == 0) {
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
     ::close(out_pipe[0]);
@@ -92,18 +104,38 @@ run_result run_program(const std::string& exe, const std::vector<std::string>& a
   }
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
-  run_result r;
-  std::thread err_reader(drain, err_pipe[0], &r.err);
-  drain(out_pipe[0], &r.out);
-  err_reader.join();
+  if (pid_ < 0) {
+    ::close(out_pipe[0]);
+    ::close(err_pipe[0]);
+    return;
+  }
+  streams_->out_reader = std::thread(drain, out_pipe[0], &streams_->result.out);
+  streams_->err_reader = std::thread(drain, err_pipe[0], &streams_->result.err);
+}
+
+background_run::~background_run() {
+  if (pid_ > 0) finish();
+}
+
+run_result background_run::finish() {
+  if (pid_ <= 0) return streams_->result;
+  streams_->out_reader.join();
+  streams_->err_reader.join();
   int status = 0;
-  waitpid(pid, &status, 0);
+  waitpid(pid_, &status, 0);
+  pid_ = 0;
+  run_result& r = streams_->result;
   if (WIFEXITED(status)) {
     r.status = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {
     r.status = 128 + WTERMSIG(status);
   }
   return r;
+}
+
+run_result run_program(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd,
+                       const std::function<void()>& before_exec) {
+  return background_run(exe, args, cwd, before_exec).finish();
 }
 
 const char* icecomp_exe() { return ICECOMP_EXE; }

@@ -47,6 +47,25 @@ struct run_result {
 // just before exec (e.g. to lower a resource limit).
 run_result run_program(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd,
                        const std::function<void()>& before_exec = {});
+struct background_streams;
+
+// A program started in the background, its output read as it comes;
+// `finish` waits for it to end.
+class background_run {
+ public:
+  background_run(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd,
+                 const std::function<void()>& before_exec = {});
+  ~background_run();
+  background_run(const background_run&) = delete;
+  background_run& operator=(const background_run&) = delete;
+  int pid() const { return pid_; }
+  run_result finish();
+
+ private:
+  int pid_ = -1;
+  std::unique_ptr<background_streams> streams_;
+};
+
 // Runs build/icecomp.
 run_result run_icecomp(const std::vector<std::string>& args, const std::string& cwd,
                        const std::function<void()>& before_exec = {});
