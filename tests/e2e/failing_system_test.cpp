@@ -40,6 +40,7 @@ constexpr int kFirstGrid = 2;
 constexpr int kFirstCpt = 7;
 constexpr int kSeries = 12;
 const std::string kTemporaries = ".icecomp-*";
+constexpr size_t kArchiveRecord = 12 + 181 * 1442;
 
 // Enters a folder for the life of the object: the run reads the archive and
 // writes the run log under fixed names in the working folder.
@@ -178,6 +179,33 @@ std::vector<failing_case> failing_cases() {
        .fault = [](faulty_file_system& fs) { fs.fail_read_after("mosaic_blended.src", 300000); },
        .where = "blended archive",
        .message = "Error reading file 'mosaic_blended.src': " + eio},
+      // An allocation that fails anywhere, on the read-ahead's thread or a
+      // writer's, ends the run with status 1.
+      // Six archive records take two fills of the reader's buffer; the
+      // second is read ahead on a thread of its own.
+      {.name = "AllocationFailsInTheArchiveReadAhead",
+       .fault =
+           [](faulty_file_system& fs) { fs.throw_bad_alloc_after("mosaic_blended.src", 4 * kArchiveRecord); },
+       .spoil =
+           [](const scratch_dir& d) {
+             std::string dat;
+             std::string src;
+             for (int mm = 1; mm <= 6; ++mm) {
+               dat += archive_record("15.0" + std::to_string(mm) + ".1950", 30);
+               src += archive_record("15.0" + std::to_string(mm) + ".1950", 120);
+             }
+             write_file(d.file("mosaic_blended.dat"), dat);
+             write_file(d.file("mosaic_blended.src"), src);
+           },
+       .where = "Cannot allocate memory",
+       .message = "Allocation would exceed memory limit",
+       .status = kExitAlloc},
+      {.name = "AllocationFailsWritingACptFile",
+       .fault = on_output(kFirstCpt + 2,
+                          [](faulty_file_system& fs) { fs.throw_bad_alloc_after(kTemporaries, 100000); }),
+       .where = "Cannot allocate memory",
+       .message = "Allocation would exceed memory limit",
+       .status = kExitAlloc},
       {.name = "MonthOutsideTheYearInATakenRecord",
        .spoil =
            [](const scratch_dir& d) {

@@ -518,6 +518,20 @@ std::vector<fault_case> address_space_limit() {
        .status = 1,
        .err = allocation_failed,
        .sets_address_limit = true},
+      // The same window in a file of 22 bytes: no record fits, so no buffer
+      // is allocated for one, and the bytes are the file's tail.
+      {.name = "RecordFarLargerThanItsFile",
+       .lay =
+           [](const scratch_dir& d) {
+             write_file(d.file("ctl_ct.txt"), "r.grd 0 0 1440 1000000 40 1950 1950\n");
+             write_file(d.file("r.grd"), make_record("15.01.1950", 3, 2, {50, 50, 50, 50, 50, 50}));
+           },
+       .status = 0,
+       .err = "icecomp: warning: r.grd: the last 22 bytes are no whole record; ignored\n",
+       .complete = kDat,
+       .absent = {},
+       .check = bytes_are({{"ct_blended_num.dat", 0}}),
+       .sets_address_limit = true},
   };
 }
 
@@ -538,7 +552,7 @@ class Faults : public ::testing::TestWithParam<fault_case> {};
 TEST_P(Faults, EndWithTheDocumentedStatusAndMessage) {
   const fault_case& c = GetParam();
   if (c.needs_file_modes && geteuid() == 0) GTEST_SKIP() << "root ignores file modes";
-  if (c.sets_address_limit && built_with_address_sanitizer()) {
+  if (c.sets_address_limit && (built_with_address_sanitizer() || testing::built_with_thread_sanitizer())) {
     GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
   }
   scratch_dir dir;

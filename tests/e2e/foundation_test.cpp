@@ -115,7 +115,7 @@ TEST(Foundation, PeriodOutsideTheCounterYearsCreatesNothing) {
 }
 
 TEST(Foundation, StoreAllocationFailureEndsWithStatusOne) {
-  if (built_with_address_sanitizer())
+  if (built_with_address_sanitizer() || testing::built_with_thread_sanitizer())
     GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
   scratch_dir dir;
   lay_empty_inputs(dir);

@@ -197,5 +197,30 @@ TEST(WriteSrcStat, DecadeAndYearLinesSumOnlyTheirOwnYears) {
   EXPECT_EQ(year_line(2020), counts_line("     2020;", cis(13)));
 }
 
+// Counts past 2^31 (a year of many full-grid records) are kept whole: a
+// 32-bit count would wrap them to a small number that fits the field.
+TEST(WriteSrcStat, CountsPast32BitsShowAsAsterisks) {
+  scratch_dir dir;
+  auto s = stat_state(1901, 2020);
+  const int64_t past_32_bits = (int64_t{1} << 32) + 7;
+  s->counts->add(40, 1950, past_32_bits);
+  s->counts->add(50, 1960, int64_t{1} << 31);
+  s->counts->add(50, 1961, int64_t{1} << 31);
+  s->counts->add(50, 1962, 999999999);  // the widest count the field holds
+  EXPECT_EQ(s->counts->at(40, 1950), past_32_bits);
+  EXPECT_EQ(s->counts->sum(50, 1901, 2020), (int64_t{1} << 32) + 999999999);
+  const std::vector<std::string> lines = report(*s, dir);
+  ASSERT_EQ(lines.size(), 136u);
+  auto line_of = [](const std::string& first, long long aari, long long cis) {
+    return counts_line(first, {aari, cis, 0, 0, 0, 0, 0, 0, 0});
+  };
+  EXPECT_EQ(lines[3], line_of("1901-2020;", past_32_bits, (1ll << 32) + 999999999));
+  EXPECT_EQ(lines[3].substr(10, 20), "*********;*********;");
+  EXPECT_EQ(lines[16 + 49], line_of("     1950;", past_32_bits, 0));
+  EXPECT_EQ(lines[16 + 59], line_of("     1960;", 0, 1ll << 31));
+  EXPECT_EQ(lines[16 + 61], line_of("     1962;", 0, 999999999));
+  EXPECT_EQ(lines[16 + 61].substr(10, 20), "        0;999999999;");
+}
+
 }  // namespace
 }  // namespace icecomp

@@ -1,6 +1,7 @@
 #include "support/faulty_file_system.h"
 
 #include <algorithm>
+#include <new>
 
 namespace icecomp::testing {
 
@@ -47,6 +48,11 @@ void faulty_file_system::fail_reserve(const std::string& path, int err) {
   faults_[path].reserve_err = err;
 }
 
+void faulty_file_system::throw_bad_alloc_after(const std::string& path, size_t after) {
+  std::lock_guard lock(mutex_);
+  faults_[path].bad_alloc_after = after;
+}
+
 void faulty_file_system::fail_close(const std::string& path, int err) {
   std::lock_guard lock(mutex_);
   faults_[path].close_err = err;
@@ -76,6 +82,9 @@ ssize_t faulty_file_system::read(int fd, void* data, size_t size) {
     std::lock_guard lock(mutex_);
     auto file = open_.find(fd);
     fault* rule = fault_of(fd);
+    if (rule != nullptr && file->second.read + file->second.written >= rule->bad_alloc_after) {
+      throw std::bad_alloc();
+    }
     if (rule != nullptr && rule->read_limit != kNoLimit) {
       const size_t left = rule->read_limit - std::min(rule->read_limit, file->second.read);
       if (left == 0 && size > 0) {
@@ -100,6 +109,7 @@ ssize_t faulty_file_system::write(int fd, const void* data, size_t size) {
     fault* rule = fault_of(fd);
     if (rule != nullptr) {
       fault& f = *rule;
+      if (file->second.read + file->second.written >= f.bad_alloc_after) throw std::bad_alloc();
       ++f.write_calls;
       size = std::min(size, f.write_chunk);
       if (f.write_limit != kNoLimit) {

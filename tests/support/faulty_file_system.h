@@ -32,6 +32,9 @@ class faulty_file_system : public file_system {
   void fail_write_after(const std::string& path, size_t after, int err = ENOSPC);
   // Reserving room for `path` fails with `err`.
   void fail_reserve(const std::string& path, int err = ENOSPC);
+  // Once `after` bytes of `path` have been read or written, the next read
+  // or write throws std::bad_alloc, as an allocation inside it would.
+  void throw_bad_alloc_after(const std::string& path, size_t after);
   // Closing `path` fails with `err` (after the real close).
   void fail_close(const std::string& path, int err = EIO);
 
@@ -63,6 +66,7 @@ class faulty_file_system : public file_system {
     int write_err = 0;
     int reserve_err = 0;
     int close_err = 0;
+    size_t bad_alloc_after = kNoLimit;
     int write_calls = 0;
     int only_nth = 0;  // 0: every file
     int opened = 0;    // files opened under the pattern so far

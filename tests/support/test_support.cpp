@@ -173,6 +173,17 @@ bool built_with_address_sanitizer() {
   return false;
 }
 
+bool built_with_thread_sanitizer() {
+#if defined(__SANITIZE_THREAD__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+  return true;
+#endif
+#endif
+  return false;
+}
+
 std::unique_ptr<composite_store> make_store(const composite_period& period, missing_code nodata,
                                             int threads) {
   auto store = std::make_unique<composite_store>();

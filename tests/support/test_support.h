@@ -83,6 +83,8 @@ void lay_empty_inputs(const scratch_dir& dir);
 // True in a build with AddressSanitizer, whose shadow memory does not fit
 // under a lowered address-space limit.
 bool built_with_address_sanitizer();
+// True in a build with ThreadSanitizer, which maps even more of it.
+bool built_with_thread_sanitizer();
 
 // The pieces a reader or writer under test works on, each built on its
 // own (a captured console is a console(-1), a pool a worker_pool(n)).
