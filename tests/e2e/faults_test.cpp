@@ -211,6 +211,7 @@ std::vector<fault_case> missing_and_unusable_files() {
              ASSERT_EQ(chmod(d.file("ct_blended_max.dat").c_str(), 0444), 0);
            },
        .err = "byte-grid composite file\nPermission denied trying to open file 'ct_blended_max.dat'\n",
+       .absent = join(slice(kDat, 0, 2), slice(kDat, 3, 5)),
        // The old file is left as it was.
        .check = [](const scratch_dir& d) { EXPECT_EQ(read_file(d.file("ct_blended_max.dat")), "old"); },
        .needs_file_modes = true},
