@@ -11,26 +11,21 @@
 #include <vector>
 
 #include "base/composite_store.h"
-#include "base/ctl_entry.h"
-#include "base/month_period.h"
 #include "base/console.h"
+#include "base/ctl_entry.h"
 #include "base/files.h"
+#include "base/month_period.h"
+#include "base/source_counts.h"
 #include "base/worker_pool.h"
 
 namespace icecomp {
-
-
 
 // Source code table src(1)..src(11), here src[0]..src[10].
 inline constexpr int kMixedSource = 0;  // index of src(1) = 5, the mixed-source code
 inline constexpr std::array<int8_t, 11> kSourceCodes = {5, 40, 30, 50, 10, 20, 70, 60, 80, 90, 100};
 
 // Counts of accepted cell observations by source code 0..200 and year
-// 1901..2020, code fastest.
-inline constexpr int kCounterCodes = 201;
-inline constexpr int kCounterFirstYear = 1901;
-inline constexpr int kCounterLastYear = 2020;
-inline constexpr int kCounterYears = kCounterLastYear - kCounterFirstYear + 1;
+// 1901..2020 (the ranges of source_counts), code fastest.
 
 struct src_counter_table {
   std::array<int32_t, kCounterCodes * kCounterYears> counts{};
@@ -66,6 +61,10 @@ struct data_def {
   int32_t yy_end = 0;
   int16_t nodata = 0;
   std::array<int8_t, 11> src{};
+  // The NetCDF export: written when fn_netcdf is not empty.
+  std::string fn_netcdf;
+  int32_t netcdf_deflate = 1;
+  int32_t min_obs = 1;
 
   composite_period period() const { return {mm_start, yy_start, mm_end, yy_end}; }
 

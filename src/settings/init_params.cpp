@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "settings/free_format.h"
 #include "base/fatal_error.h"
 #include "base/fixed_format.h"
+#include "settings/free_format.h"
 
 namespace icecomp {
 
@@ -13,7 +13,18 @@ namespace {
 // Every command-line argument is taken as a text of this many characters.
 constexpr size_t kArgumentChars = 250;
 
-enum class option_id { ctl_list, prefix, period, run_log, tsv, varsk, nodata };
+enum class option_id {
+  ctl_list,
+  prefix,
+  period,
+  run_log,
+  tsv,
+  varsk,
+  nodata,
+  netcdf,
+  netcdf_deflate,
+  min_obs
+};
 
 struct option_spec {
   std::string_view text;  // compared over its whole length, as a prefix
@@ -32,7 +43,18 @@ constexpr std::array<option_spec, 7> kOptions = {{
     {"-9", option_id::nodata},
 }};
 
+// Long options, matched whole (not as prefixes), before the table above;
+// no short option begins with "--", so they change no other match.
+constexpr std::array<option_spec, 3> kLongOptions = {{
+    {"--netcdf", option_id::netcdf},
+    {"--netcdf-deflate", option_id::netcdf_deflate},
+    {"--min-obs", option_id::min_obs},
+}};
+
 const option_spec* match_option(std::string_view arg) {
+  for (const option_spec& o : kLongOptions) {
+    if (arg == o.text) return &o;
+  }
   for (const option_spec& o : kOptions) {
     if (arg.substr(0, o.text.size()) == o.text) return &o;
   }
@@ -75,6 +97,17 @@ void take_value(data_def& s, const option_spec& o, std::string_view value) {
       return read_one(value, s.key_varsk, where);
     case option_id::nodata:
       return read_one(value, s.nodata, where);
+    case option_id::netcdf:
+      s.fn_netcdf = text250(value);
+      return;
+    case option_id::netcdf_deflate:
+      read_one(value, s.netcdf_deflate, where);
+      if (s.netcdf_deflate < 0 || s.netcdf_deflate > 9) fail(where, "The deflate level must lie within 0..9");
+      return;
+    case option_id::min_obs:
+      read_one(value, s.min_obs, where);
+      if (s.min_obs < 1) fail(where, "The minimum number of observations must be an integer of at least 1");
+      return;
   }
 }
 
@@ -94,6 +127,9 @@ void assign_defaults(data_def& s) {
   s.key_tsv = 0;
   s.key_varsk = 0;
   s.src = kSourceCodes;
+  s.fn_netcdf.clear();
+  s.netcdf_deflate = 1;
+  s.min_obs = 1;
 }
 
 info_request scan_options(data_def& s, std::span<const std::string_view> args) {

@@ -1,13 +1,18 @@
 #include "settings/main_program.h"
 
-#include "settings/init_params.h"
-#include "settings/read_ctl_list.h"
-#include "settings/usage.h"
+#include <algorithm>
+#include <cstdio>
+
+#include "base/fatal_error.h"
 #include "ingest/read_bld.h"
 #include "ingest/read_grd.h"
+#include "netcdf/write_netcdf.h"
 #include "output/write_grd.h"
 #include "output/write_src_stat.h"
 #include "output/write_tsv.h"
+#include "settings/init_params.h"
+#include "settings/read_ctl_list.h"
+#include "settings/usage.h"
 
 namespace icecomp {
 
@@ -24,6 +29,43 @@ constexpr output_name kOutputs[] = {
     {kind_max, "_max.dat", "_max.tsv"}, {kind_min, "_min.dat", "_min.tsv"},
     {kind_src, "_src.dat", "_src.tsv"},
 };
+
+// The NetCDF export, written under a temporary name and renamed when
+// complete, so that a failed run leaves no half-written file.
+void write_netcdf_output(data_def& s, std::span<const std::string_view> args) {
+  netcdf_content c;
+  c.months = months_of_period(s.period());
+  c.nodata = missing_code(s.nodata);
+  c.min_obs = s.min_obs;
+  c.deflate_level = s.netcdf_deflate;
+  c.entries.assign(s.fn_ctl.begin(), s.fn_ctl.begin() + s.fn_ctl_num);
+  c.archive_files = {"mosaic_blended.dat", "mosaic_blended.src"};
+  c.counts_first_year = s.yy_start;
+  c.counts_last_year = s.yy_end;
+  for (int32_t y = std::max(s.yy_start, kCounterFirstYear); y <= std::min(s.yy_end, kCounterLastYear); ++y) {
+    for (int code = 0; code < kCounterCodes; ++code) c.counts.add(code, y, s.src_counter.at(code, y));
+  }
+  c.command_line = "icecomp";
+  for (std::string_view a : args) {
+    const bool plain = !a.empty() && a.find_first_of(" \t'\"\\$`;&|<>()*?[]#~") == std::string_view::npos;
+    c.command_line += plain ? " " + std::string(a) : " '" + std::string(a) + "'";
+  }
+  c.version = version_text().substr(8, version_text().size() - 9);  // "icecomp X\n"
+  c.created = creation_time_utc();
+
+  const std::string temp = s.fn_netcdf + ".part";
+  try {
+    write_netcdf(temp, s.fn_netcdf, s.pt, c, s.workers);
+  } catch (...) {
+    std::remove(temp.c_str());
+    throw;
+  }
+  if (std::rename(temp.c_str(), s.fn_netcdf.c_str()) != 0) {
+    std::remove(temp.c_str());
+    fail("NetCDF file",
+         "Error writing file '" + s.fn_netcdf + "': cannot rename the finished file into place");
+  }
+}
 
 }  // namespace
 
@@ -60,6 +102,8 @@ void run_main_program(data_def& s, std::span<const std::string_view> args) {
       }
     }
   }
+
+  if (!s.fn_netcdf.empty()) write_netcdf_output(s, args);
 
   // The last byte-grid file and the run log stay open to the end of the run.
   s.unit_dat.close();
