@@ -16,6 +16,8 @@ void check_nc(int status, const std::string& display_name, std::string_view step
   netcdf_write_failed(display_name, std::string(nc_strerror(status)) + " (" + std::string(step) + ")");
 }
 
+void keep_hdf5_out_of_exit() { H5dont_atexit(); }
+
 std::string hdf5_error_text() {
   std::string text;
   // Walking upward visits the innermost entry first; it carries the cause.
@@ -26,6 +28,16 @@ std::string hdf5_error_text() {
         return 0;
       },
       &text);
+  // A failed system call's entry holds the time, the temporary file name and
+  // buffer addresses as well; its errno text is what the user needs.
+  const std::string marker = "error message = '";
+  if (const size_t at = text.find(marker); at != std::string::npos) {
+    const size_t from = at + marker.size();
+    return text.substr(from, text.find('\'', from) - from);
+  }
+  for (char& c : text) {
+    if (c == '\n') c = ' ';
+  }
   return text;
 }
 

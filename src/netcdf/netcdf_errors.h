@@ -16,6 +16,13 @@ inline constexpr const char* kNetcdfWhere = "NetCDF file";
 // text is the library's, followed by the step in parentheses.
 void check_nc(int status, const std::string& display_name, std::string_view step);
 
+// Keeps HDF5 from closing its files in an exit handler. HDF5 1.10 leaves a
+// file whose close failed (a full disk) half torn down, and its exit handler
+// would then crash the process instead of letting it end with the error.
+// Takes effect only before HDF5's first use in the process; every file of
+// ours is closed explicitly anyway.
+void keep_hdf5_out_of_exit();
+
 // The innermost message of HDF5's error stack (where a failed system call
 // shows its errno text), or "" when the stack is empty.
 std::string hdf5_error_text();

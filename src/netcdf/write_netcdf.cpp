@@ -65,6 +65,7 @@ void write_month_chunks(const std::string& path, const std::string& display_name
 
 void write_netcdf(const std::string& path, const std::string& display_name, const composite_store& store,
                   const netcdf_content& content, worker_pool& pool) {
+  keep_hdf5_out_of_exit();
   check_content(display_name, store, content);
   define_netcdf_file(path, display_name, content);
   if (content.months.empty()) return;

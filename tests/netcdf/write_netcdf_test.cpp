@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <thread>
 
 #include "netcdf_fixture.h"
 #include "support/test_support.h"
@@ -263,6 +265,8 @@ TEST(NetcdfReproducible, SameInputsSameBytes) {
   setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
   scratch_dir dir;
   for (const char* name : {"a.nc", "b.nc"}) {
+    // A second apart, so that any time stamp of the clock would show.
+    if (name[0] == 'b') std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     netcdf_fixture fx;
     fx.content.created = creation_time_utc();
     write_netcdf(dir.file(name), name, fx.store, fx.content, fx.pool);
@@ -301,9 +305,11 @@ int write_under_size_limit(const std::string& path) {
 
 // A write that fails on the way ends the run naming the file.
 TEST(NetcdfErrors, FailedWriteNamesTheFile) {
+  // A fresh process, where the writer is HDF5's first user as in a run.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   scratch_dir dir;
   EXPECT_EXIT(std::exit(write_under_size_limit(dir.file("x.nc.tmp"))), ::testing::ExitedWithCode(2),
-              "NetCDF file\nError writing file 'x.nc': ");
+              "NetCDF file\nError writing file 'x.nc': File too large \\(writing month 1 of ice_conc\\)\n");
 }
 
 }  // namespace
