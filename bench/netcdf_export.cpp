@@ -1,0 +1,144 @@
+// The NetCDF export against the byte grids of the same run, in one process:
+// builds the store once from the input in the working folder (the tool's
+// own settings, control list, ingestion, archive and finalisation), then
+// writes, in each round, the five byte-grid files and the NetCDF file at
+// deflate level 1 and at level 0, timing each, and prints the medians, the
+// ratios and the file sizes.
+//
+//   icecomp-netcdf-bench OUT_DIR ROUNDS [icecomp options...]
+//
+// Before every timed step the previous outputs are deleted, `sync` runs
+// and the machine rests 3 s, as bench/run does between its steps.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "base/data_def.h"
+#include "base/fatal_error.h"
+#include "ingest/read_bld.h"
+#include "ingest/read_grd.h"
+#include "netcdf/write_netcdf.h"
+#include "output/write_grd.h"
+#include "settings/init_params.h"
+#include "settings/read_ctl_list.h"
+
+namespace {
+
+using namespace icecomp;
+using clock_type = std::chrono::steady_clock;
+
+double seconds_since(clock_type::time_point t0) {
+  return std::chrono::duration<double>(clock_type::now() - t0).count();
+}
+
+void clean(const std::filesystem::path& out) {
+  std::filesystem::remove_all(out);
+  std::filesystem::create_directories(out);
+  sync();
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+}
+
+double time_byte_grids(data_def& s, const std::filesystem::path& out) {
+  clean(out);
+  const auto t0 = clock_type::now();
+  const char* const suffixes[] = {"_mea.dat", "_num.dat", "_max.dat", "_min.dat", "_src.dat"};
+  for (int kind = kind_mea; kind <= kind_src; ++kind) {
+    write_grd(s, (out / ("ct" + std::string(suffixes[kind]))).string(), kind);
+  }
+  s.unit_dat.close();
+  return seconds_since(t0);
+}
+
+double time_netcdf(data_def& s, const std::filesystem::path& out, int level, uintmax_t& size) {
+  clean(out);
+  netcdf_content c;
+  c.months = months_of_period(s.period());
+  c.nodata = missing_code(s.nodata);
+  c.deflate_level = level;
+  c.entries.assign(s.fn_ctl.begin(), s.fn_ctl.begin() + s.fn_ctl_num);
+  c.archive_files = {"mosaic_blended.dat", "mosaic_blended.src"};
+  c.counts_first_year = s.yy_start;
+  c.counts_last_year = s.yy_end;
+  c.command_line = "icecomp-netcdf-bench";
+  c.version = "bench";
+  const std::string path = (out / "ct.nc").string();
+  const auto t0 = clock_type::now();
+  c.created = creation_time_utc();
+  write_netcdf(path, "ct.nc", s.pt, c, s.workers);
+  const double t = seconds_since(t0);
+  size = std::filesystem::file_size(path);
+  return t;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s OUT_DIR ROUNDS [icecomp options...]\n", argv[0]);
+    return 2;
+  }
+  const std::filesystem::path out = std::filesystem::absolute(argv[1]);
+  const int rounds = std::max(1, std::atoi(argv[2]));
+  std::vector<std::string_view> args(argv + 3, argv + argc);
+  auto s = std::make_unique<data_def>(-1);
+  try {
+    init_params(*s, args);
+    read_ctl_list(*s);
+    s->pt.allocate(s->yy_start, s->yy_end);
+    s->pt.initialise(s->nodata, s->workers);
+    s->src_counter.zero();
+    for (int32_t i = 0; i < s->fn_ctl_num; ++i) read_grd(*s, s->fn_ctl[static_cast<size_t>(i)]);
+    read_bld(*s, "mosaic_blended.dat", "mosaic_blended.src");
+    s->pt.finalise(s->nodata, s->workers);
+
+    std::vector<double> grd, nc1, nc0;
+    uintmax_t size1 = 0, size0 = 0;
+    for (int r = 0; r < rounds; ++r) {
+      // Alternate the order, so that neither writer always follows the other.
+      if (r % 2 == 0) {
+        grd.push_back(time_byte_grids(*s, out));
+        nc1.push_back(time_netcdf(*s, out, 1, size1));
+        nc0.push_back(time_netcdf(*s, out, 0, size0));
+      } else {
+        nc0.push_back(time_netcdf(*s, out, 0, size0));
+        nc1.push_back(time_netcdf(*s, out, 1, size1));
+        grd.push_back(time_byte_grids(*s, out));
+      }
+      std::printf("round %d: byte grids %.2f s, NetCDF deflate 1 %.2f s, deflate 0 %.2f s\n", r + 1,
+                  grd.back(), nc1.back(), nc0.back());
+      std::fflush(stdout);
+    }
+    std::filesystem::remove_all(out);
+    const double g = median(grd);
+    std::printf("threads=%d months=%zu\n", s->workers.threads(), months_of_period(s->period()).size());
+    std::printf(
+        "| output | s (median) | min..max | ratio to the byte grids | file MB "
+        "|\n|---|---:|---:|---:|---:|\n");
+    const auto row = [&](const char* name, const std::vector<double>& v, double mb) {
+      std::printf("| %s | %.2f | %.2f..%.2f | %.2f | %.1f |\n", name, median(v),
+                  *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()), median(v) / g,
+                  mb);
+    };
+    const double grd_mb = 5.0 * static_cast<double>(months_of_period(s->period()).size()) * 259572 / 1e6;
+    row("byte grids (5 files)", grd, grd_mb);
+    row("NetCDF, deflate 1", nc1, static_cast<double>(size1) / 1e6);
+    row("NetCDF, deflate 0", nc0, static_cast<double>(size0) / 1e6);
+  } catch (const fatal_error& e) {
+    std::fprintf(stderr, "%s\n%s\n", e.where().c_str(), e.message().c_str());
+    return e.status();
+  }
+  return 0;
+}
