@@ -8,7 +8,7 @@
 //   icecomp-netcdf-bench OUT_DIR ROUNDS [icecomp options...]
 //
 // Before every timed step the previous outputs are deleted, `sync` runs
-// and the machine rests 3 s, as bench/run does between its steps.
+// and the machine settles, as bench/run does between its steps.
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,11 +38,36 @@ double seconds_since(clock_type::time_point t0) {
   return std::chrono::duration<double>(clock_type::now() - t0).count();
 }
 
+// The memory the host has taken back so far (free page reporting), or -1
+// where the kernel shows no such count.
+long long reported_kib() {
+  std::FILE* f = std::fopen("/sys/module/page_reporting/parameters/reported_kib", "r");
+  if (f == nullptr) return -1;
+  long long kib = -1;
+  if (std::fscanf(f, "%lld", &kib) != 1) kib = -1;
+  std::fclose(f);
+  return kib;
+}
+
+// Deletes the outputs and lets the machine settle as bench/run does: the
+// written pages reach the disk, and the step starts once the count of
+// memory handed back to the host has stood still for 3 s (at most 120 s),
+// or after 3 s where there is no such count.
 void clean(const std::filesystem::path& out) {
   std::filesystem::remove_all(out);
   std::filesystem::create_directories(out);
   sync();
-  std::this_thread::sleep_for(std::chrono::seconds(3));
+  long long last = reported_kib();
+  if (last < 0) {
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    return;
+  }
+  for (int still = 0, waited = 0; still < 6 && waited < 240; ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const long long now = reported_kib();
+    still = now == last ? still + 1 : 0;
+    last = now;
+  }
 }
 
 double time_byte_grids(data_def& s, const std::filesystem::path& out) {
@@ -123,7 +148,7 @@ int main(int argc, char** argv) {
     }
     std::filesystem::remove_all(out);
     const double g = median(grd);
-    std::printf("threads=%d months=%zu\n", s->workers.threads(), months_of_period(s->period()).size());
+    std::printf("%zu months, %d threads\n\n", months_of_period(s->period()).size(), s->workers.threads());
     std::printf(
         "| output | s (median) | min..max | ratio to the byte grids | file MB "
         "|\n|---|---:|---:|---:|---:|\n");
@@ -136,6 +161,11 @@ int main(int argc, char** argv) {
     row("byte grids (5 files)", grd, grd_mb);
     row("NetCDF, deflate 1", nc1, static_cast<double>(size1) / 1e6);
     row("NetCDF, deflate 0", nc0, static_cast<double>(size0) / 1e6);
+    std::printf("\nTargets:\n\n");
+    std::printf("- NetCDF at deflate 1 <= 1.0 x the byte grids: %.2f x, %s\n", median(nc1) / g,
+                median(nc1) <= g ? "met" : "MISSED");
+    std::printf("- NetCDF at deflate 0 <= 0.5 x the byte grids: %.2f x, %s\n", median(nc0) / g,
+                median(nc0) <= 0.5 * g ? "met" : "MISSED");
   } catch (const fatal_error& e) {
     std::fprintf(stderr, "%s\n%s\n", e.where().c_str(), e.message().c_str());
     return e.status();
