@@ -122,7 +122,9 @@ period_month next_month(period_month m) {
 void define_coordinates(nc_file& f, file_ids& ids) {
   ids.time = f.var("time", NC_DOUBLE, {ids.time_dim});
   f.text(ids.time, "standard_name", "time");
-  f.text(ids.time, "long_name", "time (the 15th of the month)");
+  f.text(ids.time, "long_name", "time");
+  f.text(ids.time, "comment",
+         "The 15th of the month, as in the byte-grid records; time_bnds holds the month");
   f.text(ids.time, "units", "days since 1900-01-01");
   f.text(ids.time, "calendar", "standard");
   f.text(ids.time, "axis", "T");
@@ -134,24 +136,26 @@ void define_coordinates(nc_file& f, file_ids& ids) {
 
   ids.lat = f.var("lat", NC_DOUBLE, {ids.lat_dim});
   f.text(ids.lat, "standard_name", "latitude");
-  f.text(ids.lat, "long_name", "latitude of the north edge of the grid cell");
+  f.text(ids.lat, "long_name", "latitude");
   f.text(ids.lat, "units", "degrees_north");
   f.text(ids.lat, "axis", "Y");
   f.text(ids.lat, "bounds", "lat_bnds");
   f.text(ids.lat, "comment",
-         "Grid points are the cells' north-west corners: row j (1..180) covers 90.25 - 0.25 j "
+         "The north edge of the cell. Grid points are the cells' north-west corners: row j (1..180) covers "
+         "90.25 - 0.25 j "
          "(north edge) down to 90 - 0.25 j degrees north; lat_bnds holds both edges.");
   ids.lat_bnds = f.var("lat_bnds", NC_DOUBLE, {ids.lat_dim, ids.nv_dim});
   f.text(ids.lat_bnds, "units", "degrees_north");
 
   ids.lon = f.var("lon", NC_DOUBLE, {ids.lon_dim});
   f.text(ids.lon, "standard_name", "longitude");
-  f.text(ids.lon, "long_name", "longitude of the west edge of the grid cell");
+  f.text(ids.lon, "long_name", "longitude");
   f.text(ids.lon, "units", "degrees_east");
   f.text(ids.lon, "axis", "X");
   f.text(ids.lon, "bounds", "lon_bnds");
   f.text(ids.lon, "comment",
-         "Column i (1..1440) covers 0.25 (i - 1) (west edge) to 0.25 i degrees east; lon_bnds holds both "
+         "The west edge of the cell. Column i (1..1440) covers 0.25 (i - 1) (west edge) to 0.25 i degrees "
+         "east; lon_bnds holds both "
          "edges.");
   ids.lon_bnds = f.var("lon_bnds", NC_DOUBLE, {ids.lon_dim, ids.nv_dim});
   f.text(ids.lon_bnds, "units", "degrees_east");
@@ -204,8 +208,8 @@ void define_cell_variables(nc_file& f, file_ids& ids, const netcdf_content& c) {
     f.text(id, "ancillary_variables", others);
   };
   using cv = cell_variable;
-  conc(ids.cells[int(cv::ice_conc)], "monthly mean sea ice concentration (truncated to a whole percent)",
-       "time: mean", "ice_conc_min ice_conc_max nobs source");
+  conc(ids.cells[int(cv::ice_conc)], "monthly mean sea ice concentration", "time: mean",
+       "ice_conc_min ice_conc_max nobs source");
   conc(ids.cells[int(cv::ice_conc_min)], "lowest sea ice concentration of the month", "time: minimum",
        "ice_conc nobs source");
   conc(ids.cells[int(cv::ice_conc_max)], "highest sea ice concentration of the month", "time: maximum",

@@ -34,7 +34,8 @@ struct netcdf_content {
 
 // The _FillValue of the byte variables (ice_conc, ice_conc_min,
 // ice_conc_max, source): no concentration (0..101) and no code of a service,
-// of mixed sources or of a control entry (those are 0..127).
+// of mixed sources or of a control entry (those are 0..127). Only an archive
+// source byte of 128, passed through as its own code, reads the same.
 inline constexpr int8_t kNetcdfByteFill = -128;
 
 // Creates `path` (replacing it) and writes the whole file. The month chunks

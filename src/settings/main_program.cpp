@@ -32,7 +32,7 @@ constexpr output_name kOutputs[] = {
 
 // The NetCDF export, written under a temporary name and renamed when
 // complete, so that a failed run leaves no half-written file.
-void write_netcdf_output(data_def& s, std::span<const std::string_view> args) {
+void write_netcdf_output(data_def& s, std::span<const std::string_view> args, const std::string& created) {
   netcdf_content c;
   c.months = months_of_period(s.period());
   c.nodata = missing_code(s.nodata);
@@ -47,11 +47,21 @@ void write_netcdf_output(data_def& s, std::span<const std::string_view> args) {
   }
   c.command_line = "icecomp";
   for (std::string_view a : args) {
+    // Shown as a shell would take it back: quoted unless plainly safe.
     const bool plain = !a.empty() && a.find_first_of(" \t'\"\\$`;&|<>()*?[]#~") == std::string_view::npos;
-    c.command_line += plain ? " " + std::string(a) : " '" + std::string(a) + "'";
+    c.command_line.push_back(' ');
+    if (!plain) c.command_line.push_back('\'');
+    for (const char ch : a) {
+      if (ch == '\'' && !plain) {
+        c.command_line.append("'\\''");
+      } else {
+        c.command_line.push_back(ch);
+      }
+    }
+    if (!plain) c.command_line.push_back('\'');
   }
   c.version = version_text().substr(8, version_text().size() - 9);  // "icecomp X\n"
-  c.created = creation_time_utc();
+  c.created = created;
 
   const std::string temp = s.fn_netcdf + ".part";
   try {
@@ -80,6 +90,8 @@ void run_main_program(data_def& s, std::span<const std::string_view> args) {
     case info_request::none:
       break;
   }
+  // Taken at the start, so that a bad SOURCE_DATE_EPOCH ends the run early.
+  const std::string created = s.fn_netcdf.empty() ? std::string() : creation_time_utc();
   read_ctl_list(s);
 
   s.pt.allocate(s.yy_start, s.yy_end);
@@ -103,7 +115,7 @@ void run_main_program(data_def& s, std::span<const std::string_view> args) {
     }
   }
 
-  if (!s.fn_netcdf.empty()) write_netcdf_output(s, args);
+  if (!s.fn_netcdf.empty()) write_netcdf_output(s, args, created);
 
   // The last byte-grid file and the run log stay open to the end of the run.
   s.unit_dat.close();
