@@ -84,15 +84,20 @@ void encode_chunk(const cell_stat* slice, cell_variable v, int min_obs, int leve
   raw.resize(raw_size);
   cut_chunk(slice, v, min_obs, true, raw.data());
 
+  // Deflated into a scratch buffer of the worst-case size, then copied out
+  // at the size it came to, so that the chunks waiting for the file hold
+  // only their compressed bytes.
   thread_local thread_deflater deflater;
+  thread_local std::vector<uint8_t> packed;
   z_stream& z = deflater.for_level(level);
-  out.bytes.resize(deflateBound(&z, raw_size));
+  packed.resize(deflateBound(&z, raw_size));
   z.next_in = raw.data();
   z.avail_in = static_cast<uInt>(raw_size);
-  z.next_out = out.bytes.data();
-  z.avail_out = static_cast<uInt>(out.bytes.size());
+  z.next_out = packed.data();
+  z.avail_out = static_cast<uInt>(packed.size());
   if (deflate(&z, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("zlib: deflate did not finish");
-  out.size = out.bytes.size() - z.avail_out;
+  out.size = packed.size() - z.avail_out;
+  out.bytes.assign(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(out.size));
 }
 
 }  // namespace icecomp

@@ -16,7 +16,7 @@ namespace {
 // Months per batch: the pool's threads encode a batch (every variable of
 // every month, one task each) while the chunks of the previous one are
 // handed to the file.
-constexpr size_t kBatchMonths = 8;
+constexpr size_t kBatchMonths = 4;
 constexpr size_t kBatchChunks = kBatchMonths * kCellVariables;
 
 void check_content(const std::string& display_name, const composite_store& store, const netcdf_content& c) {
