@@ -13,11 +13,13 @@ namespace icecomp {
 
 namespace {
 
-// Months per batch: the pool's threads encode a batch (every variable of
-// every month, one task each) while the chunks of the previous one are
-// handed to the file.
-constexpr size_t kBatchMonths = 4;
-constexpr size_t kBatchChunks = kBatchMonths * kCellVariables;
+// Months per batch. Compressed chunks are small and their compression is
+// the work, so a batch of them is encoded on every thread (the caller's
+// too) and then handed to the file. Raw chunks (level 0) are large and
+// cheap to cut, so the helpers cut the next batch while the caller writes
+// the last one.
+constexpr size_t kCompressedBatchMonths = 8;
+constexpr size_t kRawBatchMonths = 4;
 
 void check_content(const std::string& display_name, const composite_store& store, const netcdf_content& c) {
   if (c.min_obs < 1) netcdf_write_failed(display_name, "min_obs must be at least 1");
@@ -35,29 +37,37 @@ void write_month_chunks(const std::string& path, const std::string& display_name
                         const composite_store& store, const netcdf_content& c, worker_pool& pool) {
   chunk_sink sink(path, display_name, c.deflate_level);
   const size_t months = c.months.size();
-  const size_t batches = (months + kBatchMonths - 1) / kBatchMonths;
+  const size_t batch_months = c.deflate_level > 0 ? kCompressedBatchMonths : kRawBatchMonths;
+  const size_t batches = (months + batch_months - 1) / batch_months;
   const auto chunks_in = [&](size_t b) {
-    return std::min(kBatchMonths, months - b * kBatchMonths) * kCellVariables;
+    return std::min(batch_months, months - b * batch_months) * kCellVariables;
   };
-  std::vector<encoded_chunk> buffers[2] = {std::vector<encoded_chunk>(kBatchChunks),
-                                           std::vector<encoded_chunk>(kBatchChunks)};
-  pool.pipeline(
-      batches, [&](size_t b) { return static_cast<int64_t>(chunks_in(b)); },
-      [&](size_t b, int64_t t) {
-        const size_t month = b * kBatchMonths + static_cast<size_t>(t) / kCellVariables;
-        const auto v = static_cast<cell_variable>(static_cast<size_t>(t) % kCellVariables);
-        const period_month m = c.months[month];
-        encode_chunk(store.slice(m.mm, m.yy), v, c.min_obs, c.deflate_level,
-                     buffers[b % 2][static_cast<size_t>(t)]);
-      },
-      [&](size_t b) {
-        for (size_t t = 0; t < chunks_in(b); ++t) {
-          const encoded_chunk& chunk = buffers[b % 2][t];
-          sink.write(static_cast<cell_variable>(t % kCellVariables),
-                     static_cast<int64_t>(b * kBatchMonths + t / kCellVariables), chunk.bytes.data(),
-                     chunk.size);
-        }
-      });
+  std::vector<encoded_chunk> buffers[2] = {std::vector<encoded_chunk>(batch_months * kCellVariables),
+                                           std::vector<encoded_chunk>(batch_months * kCellVariables)};
+  // Task t of batch b: variable t % 5 of the batch's month t / 5.
+  const auto encode = [&](size_t b, int64_t t) {
+    const size_t month = b * batch_months + static_cast<size_t>(t) / kCellVariables;
+    const auto v = static_cast<cell_variable>(static_cast<size_t>(t) % kCellVariables);
+    const period_month m = c.months[month];
+    encode_chunk(store.slice(m.mm, m.yy), v, c.min_obs, c.deflate_level,
+                 buffers[b % 2][static_cast<size_t>(t)]);
+  };
+  const auto emit = [&](size_t b) {
+    for (size_t t = 0; t < chunks_in(b); ++t) {
+      const encoded_chunk& chunk = buffers[b % 2][t];
+      sink.write(static_cast<cell_variable>(t % kCellVariables),
+                 static_cast<int64_t>(b * batch_months + t / kCellVariables), chunk.bytes.data(), chunk.size);
+    }
+  };
+  if (c.deflate_level > 0) {
+    for (size_t b = 0; b < batches; ++b) {
+      pool.run(static_cast<int64_t>(chunks_in(b)), [&](int64_t t) { encode(b, t); });
+      emit(b);
+    }
+  } else {
+    pool.pipeline(
+        batches, [&](size_t b) { return static_cast<int64_t>(chunks_in(b)); }, encode, emit);
+  }
   sink.close();
 }
 
