@@ -26,7 +26,6 @@ inline constexpr std::array<int8_t, 11> kSourceCodes = {5, 40, 30, 50, 10, 20, 7
 
 // Counts of accepted cell observations by source code 0..200 and year
 // 1901..2020 (the ranges of source_counts), code fastest.
-
 struct src_counter_table {
   std::array<int32_t, kCounterCodes * kCounterYears> counts{};
 
