@@ -9,12 +9,14 @@
 
 #include "base/composite_store.h"
 #include "base/fatal_error.h"
+#include "base/fixed_format.h"
 #include "base/output_set.h"
 #include "base/run_log.h"
 #include "base/source_counts.h"
 #include "base/warning.h"
 #include "ingest/read_bld.h"
 #include "ingest/read_grd.h"
+#include "netcdf/write_netcdf.h"
 #include "output/file_sizes.h"
 #include "output/output_kind.h"
 #include "output/write_grd.h"
@@ -41,9 +43,18 @@ struct run_data {
 
 // The output files of the run, created (as temporaries) before the store
 // is allocated, in the order they are written.
+// Where the run's outputs came from, for the NetCDF file's attributes; the
+// time is taken when the run starts.
+struct run_provenance {
+  std::string command_line;
+  std::string version;
+  std::string created;
+};
+
 struct prepared_outputs {
   out_file* grids[kCompositeFiles.size()] = {};
   out_file* cpt[kCompositeFiles.size()] = {};
+  std::string netcdf_path;  // the temporary libnetcdf writes, when asked for
   out_file* series = nullptr;
 };
 
@@ -83,6 +94,8 @@ prepared_outputs prepare(const run_settings& settings, const std::vector<period_
     }
   }
 
+  if (!settings.netcdf_file.empty())
+    files.netcdf_path = outputs.create_path(settings.netcdf_file, "NetCDF file");
   if (!settings.series_file.empty()) files.series = &outputs.create(settings.series_file, "series file");
 
   outputs.require_not_input(settings.control_list, "control list");
@@ -147,7 +160,51 @@ void write_composites(const run_settings& settings, const run_data& data,
   }
 }
 
-void run_sequence(run_settings& read, output_set& outputs, const run_context& context, console& con) {
+// The command line as a shell would take it back: an argument is quoted
+// unless it is plainly safe.
+std::string command_line(std::span<const std::string_view> args) {
+  std::string line = "icecomp";
+  for (std::string_view a : args) {
+    const bool plain = !a.empty() && a.find_first_of(" \t'\"\\$`;&|<>()*?[]#~!{}") == std::string_view::npos;
+    line.push_back(' ');
+    if (plain) {
+      line.append(a);
+      continue;
+    }
+    line.push_back('\'');
+    for (const char ch : a) {
+      if (ch == '\'') {
+        line.append("'\\''");
+      } else {
+        line.push_back(ch);
+      }
+    }
+    line.push_back('\'');
+  }
+  return printable(line);
+}
+
+void write_netcdf_file(const run_settings& settings, const run_data& data,
+                       const std::vector<period_month>& months, const std::string& path,
+                       const run_provenance& provenance, worker_pool& pool) {
+  netcdf_content c;
+  c.months = months;
+  c.nodata = settings.nodata();
+  c.min_obs = settings.min_obs;
+  c.deflate_level = settings.netcdf_deflate;
+  c.entries = settings.entries;
+  c.archive_files = {kArchiveConcentrations, kArchiveSources};
+  c.counts = data.counts;
+  c.counts_first_year = settings.period.yy_start;
+  c.counts_last_year = settings.period.yy_end;
+  c.command_line = provenance.command_line;
+  c.version = provenance.version;
+  c.created = provenance.created;
+  write_netcdf(path, settings.netcdf_file, data.store, c, pool);
+}
+
+void run_sequence(run_settings& read, const run_provenance& provenance, output_set& outputs,
+                  const run_context& context, console& con) {
   run_log log = open_run_log(read, outputs);
   // Reading a control list that is this run's own log would find it intact
   // (the log is still a temporary), but the run could never be repeated.
@@ -181,6 +238,8 @@ void run_sequence(run_settings& read, output_set& outputs, const run_context& co
   data.store.finalise(settings.nodata(), pool, add_to_series);
 
   write_composites(settings, data, months, files, outputs, pool, con);
+  if (!files.netcdf_path.empty())
+    write_netcdf_file(settings, data, months, files.netcdf_path, provenance, pool);
   if (files.series != nullptr) {
     files.series->write(series_csv(series));
     outputs.close(*files.series);
@@ -212,9 +271,13 @@ void run(std::span<const std::string_view> args, const run_context& context) {
     console quiet(console::kDiscard);
     console& con = options.settings.quiet ? quiet : context.con;
 
+    run_provenance provenance;
+    if (!options.settings.netcdf_file.empty()) {
+      provenance = {command_line(args), version_number(), creation_time_utc()};
+    }
     output_set outputs(context.fs);
     try {
-      run_sequence(options.settings, outputs, context, con);
+      run_sequence(options.settings, provenance, outputs, context, con);
     } catch (...) {
       outputs.abandon();
       throw;

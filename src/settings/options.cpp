@@ -263,6 +263,7 @@ std::string usage_text() {
   return text;
 }
 
-std::string version_text() { return "icecomp " ICECOMP_VERSION "\n"; }
+std::string version_text() { return "icecomp " + version_number() + "\n"; }
+std::string version_number() { return ICECOMP_VERSION; }
 
 }  // namespace icecomp

@@ -44,5 +44,7 @@ void check_period(const composite_period& period);
 
 std::string usage_text();
 std::string version_text();
+// The version alone ("1.0.0").
+std::string version_number();
 
 }  // namespace icecomp

@@ -1,0 +1,316 @@
+// The NetCDF export written from a small store and read back through
+// libnetcdf: every cell of every variable, the blanking by min_obs, the
+// metadata, the empty period, identical files under SOURCE_DATE_EPOCH and
+// the errors.
+#include "netcdf/write_netcdf.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+
+#include "netcdf_fixture.h"
+#include "support/test_support.h"
+
+namespace icecomp {
+namespace {
+
+using testing::expect_fatal;
+using testing::kFewCells;
+using testing::nc_reader;
+using testing::netcdf_fixture;
+using testing::read_file;
+using testing::scratch_dir;
+
+struct layout_case {
+  int min_obs;
+  int deflate;
+};
+
+class CellValues : public ::testing::TestWithParam<layout_case> {};
+
+// Every cell of every month and variable against the store: the store's
+// field where the cell has min_obs observations or more, _FillValue
+// otherwise, and the exact count in nobs everywhere.
+TEST_P(CellValues, EveryCellOfEveryVariable) {
+  netcdf_fixture fx;
+  fx.content.min_obs = GetParam().min_obs;
+  fx.content.deflate_level = GetParam().deflate;
+  scratch_dir dir;
+  const std::string path = dir.file("out.nc");
+  write_netcdf(path, "out.nc", fx.store, fx.content, fx.pool);
+
+  nc_reader nc(path);
+  const auto conc = nc.bytes("ice_conc");
+  const auto lo = nc.bytes("ice_conc_min");
+  const auto hi = nc.bytes("ice_conc_max");
+  const auto src = nc.bytes("source");
+  const auto nobs = nc.shorts("nobs");
+  ASSERT_EQ(conc.size(), fx.content.months.size() * kCells);
+  ASSERT_EQ(nobs.size(), conc.size());
+  int above_255 = 0, blanked = 0, empty = 0;
+  for (size_t m = 0; m < fx.content.months.size(); ++m) {
+    const cell_stat* slice = fx.store.slice(fx.content.months[m].mm, fx.content.months[m].yy);
+    for (int k = 0; k < kCells; ++k) {
+      const cell_stat& c = slice[k];
+      const size_t at = m * kCells + static_cast<size_t>(k);
+      ASSERT_EQ(nobs[at], c.num) << "month " << m << " cell " << k;
+      above_255 += c.num > 255;
+      empty += c.num == 0;
+      if (c.num >= GetParam().min_obs) {
+        ASSERT_EQ(conc[at], c.mea) << "month " << m << " cell " << k;
+        ASSERT_EQ(lo[at], c.min) << "month " << m << " cell " << k;
+        ASSERT_EQ(hi[at], c.max) << "month " << m << " cell " << k;
+        ASSERT_EQ(src[at], c.src) << "month " << m << " cell " << k;
+      } else {
+        blanked += c.num > 0;
+        for (const auto* v : {&conc, &lo, &hi, &src}) ASSERT_EQ((*v)[at], kNetcdfByteFill) << "cell " << k;
+      }
+    }
+  }
+  EXPECT_GT(above_255, 1000);
+  EXPECT_GT(empty, 1000);
+  // The random cells hold at least 1 observation, so only the hand-set
+  // ones fall below a min_obs of 3.
+  EXPECT_EQ(blanked, GetParam().min_obs == 3 ? 2 : 0);
+  for (const testing::few_cell f : kFewCells) {
+    const size_t at = static_cast<size_t>((f.j - 1) * kCols + (f.i - 1));
+    EXPECT_EQ(nobs[at], f.num);
+    EXPECT_EQ(conc[at], f.num >= GetParam().min_obs ? 101 : kNetcdfByteFill);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelsAndRules, CellValues,
+                         ::testing::Values(layout_case{1, 1}, layout_case{3, 1}, layout_case{1, 0},
+                                           layout_case{3, 9}),
+                         [](const auto& info) {
+                           return "min_obs_" + std::to_string(info.param.min_obs) + "_deflate_" +
+                                  std::to_string(info.param.deflate);
+                         });
+
+TEST(NetcdfMetadata, DimensionsCoordinatesAndAttributes) {
+  netcdf_fixture fx;
+  fx.content.min_obs = 2;
+  scratch_dir dir;
+  const std::string path = dir.file("out.nc");
+  write_netcdf(path, "out.nc", fx.store, fx.content, fx.pool);
+  nc_reader nc(path);
+
+  EXPECT_EQ(nc.dim_length("time"), 4u);
+  EXPECT_EQ(nc.dim_length("lat"), 180u);
+  EXPECT_EQ(nc.dim_length("lon"), 1440u);
+  EXPECT_EQ(nc.dim_length("nv"), 2u);
+  EXPECT_EQ(nc.dim_length("year"), 2u);
+  EXPECT_EQ(nc.dim_length("service"), 9u);
+
+  // 1950-11-15 is day 18580 after 1900-01-01; the bounds are the first days
+  // of the month and of the next, across the year end.
+  EXPECT_EQ(nc.values("time"), (std::vector<double>{18580, 18610, 18641, 18672}));
+  EXPECT_EQ(nc.values("time_bnds"),
+            (std::vector<double>{18566, 18596, 18596, 18627, 18627, 18658, 18658, 18686}));
+  const auto lat = nc.values("lat");
+  const auto lat_bnds = nc.values("lat_bnds");
+  EXPECT_EQ(lat.front(), 90.0);
+  EXPECT_EQ(lat.back(), 45.25);
+  EXPECT_EQ(lat_bnds[0], 90.0);
+  EXPECT_EQ(lat_bnds[1], 89.75);
+  EXPECT_EQ(lat_bnds.back(), 45.0);
+  const auto lon = nc.values("lon");
+  const auto lon_bnds = nc.values("lon_bnds");
+  EXPECT_EQ(lon.front(), 0.0);
+  EXPECT_EQ(lon.back(), 359.75);
+  EXPECT_EQ(lon_bnds.back(), 360.0);
+
+  struct text_att {
+    const char* var;
+    const char* name;
+    const char* value;
+  };
+  const text_att kTexts[] = {
+      {"time", "standard_name", "time"},
+      {"time", "units", "days since 1900-01-01"},
+      {"time", "calendar", "standard"},
+      {"time", "axis", "T"},
+      {"time", "bounds", "time_bnds"},
+      {"lat", "standard_name", "latitude"},
+      {"lat", "units", "degrees_north"},
+      {"lat", "axis", "Y"},
+      {"lat", "bounds", "lat_bnds"},
+      {"lon", "standard_name", "longitude"},
+      {"lon", "units", "degrees_east"},
+      {"lon", "axis", "X"},
+      {"lon", "bounds", "lon_bnds"},
+      {"crs", "grid_mapping_name", "latitude_longitude"},
+      {"ice_conc", "standard_name", "sea_ice_area_fraction"},
+      {"ice_conc", "units", "%"},
+      {"ice_conc", "cell_methods", "time: mean"},
+      {"ice_conc", "ancillary_variables", "ice_conc_min ice_conc_max nobs source"},
+      {"ice_conc_min", "cell_methods", "time: minimum"},
+      {"ice_conc_max", "cell_methods", "time: maximum"},
+      {"nobs", "long_name", "number of observations"},
+      {"source", "flag_meanings", "mixed_sources DMI JMA BSIM AARI CIS NIC JIC NAVO Varsk source_100"},
+      {"service", "flag_meanings", "AARI CIS NIC BSIM DMI JMA JIC NAVO Varsk"},
+      {"", "Conventions", "CF-1.8, ACDD-1.3"},
+      {"", "date_created", "2026-12-31T12:00:00Z"},
+      {"", "history", "2026-12-31T12:00:00Z icecomp 1.0.0: icecomp -y 11,1950,2,1951 --netcdf out.nc"},
+      {"", "time_coverage_start", "1950-11-01T00:00:00Z"},
+      {"", "time_coverage_end", "1951-03-01T00:00:00Z"},
+      {"", "product_version", "1.0.0"},
+  };
+  for (const text_att& a : kTexts) EXPECT_EQ(nc.text(a.var, a.name), a.value) << a.var << ":" << a.name;
+  for (const char* var : {"ice_conc", "ice_conc_min", "ice_conc_max", "nobs", "source"}) {
+    EXPECT_EQ(nc.text(var, "grid_mapping"), "crs") << var;
+  }
+  for (const char* var : {"ice_conc", "ice_conc_min", "ice_conc_max", "source"}) {
+    EXPECT_EQ(nc.doubles(var, "_FillValue"), std::vector<double>{-128}) << var;
+  }
+  EXPECT_FALSE(nc.text("ice_conc", "special_value_meaning").empty());
+  EXPECT_EQ(nc.doubles("ice_conc", "special_value"), std::vector<double>{101});
+  EXPECT_FALSE(nc.text("", "title").empty());
+  EXPECT_FALSE(nc.text("", "summary").empty());
+  const std::string source = nc.text("", "source");
+  EXPECT_NE(source.find(
+                "file 'aari_barents.grd', code 40, window col0 60 row0 20 ncol 340 nrow 80, years 1933-2006"),
+            std::string::npos)
+      << source;
+  EXPECT_NE(source.find("'mosaic_blended.dat' 'mosaic_blended.src'"), std::string::npos) << source;
+  EXPECT_EQ(nc.doubles("", "geospatial_lat_min"), std::vector<double>{45});
+  EXPECT_EQ(nc.doubles("", "geospatial_lat_max"), std::vector<double>{90});
+  EXPECT_EQ(nc.doubles("", "geospatial_lon_min"), std::vector<double>{0});
+  EXPECT_EQ(nc.doubles("", "geospatial_lon_max"), std::vector<double>{360});
+  EXPECT_EQ(nc.doubles("", "nodata"), std::vector<double>{122});
+  EXPECT_EQ(nc.doubles("", "min_obs"), std::vector<double>{2});
+  EXPECT_EQ(nc.doubles("crs", "semi_major_axis"), std::vector<double>{6378137.0});
+  EXPECT_EQ(nc.doubles("crs", "inverse_flattening"), std::vector<double>{298.257223563});
+  EXPECT_EQ(nc.doubles("source", "flag_values"),
+            (std::vector<double>{5, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+
+  // The statistics by year and service (the mixed code has no column).
+  EXPECT_EQ(nc.values("year"), (std::vector<double>{1950, 1951}));
+  std::vector<long long> counts(18, 0);
+  counts[0] = 123456789012;  // AARI 1950
+  counts[9 + 8] = 7;         // Varsk 1951
+  EXPECT_EQ(nc.int64s("obs_per_source"), counts);
+
+  // Chunks of one month, shuffle and deflate at the default level 1.
+  for (const char* var : {"ice_conc", "nobs", "source"}) {
+    int storage = -1;
+    size_t chunk[3] = {0, 0, 0};
+    ASSERT_EQ(nc_inq_var_chunking(nc.id(), nc.var(var), &storage, chunk), NC_NOERR);
+    EXPECT_EQ(storage, NC_CHUNKED);
+    EXPECT_EQ(chunk[0], 1u);
+    EXPECT_EQ(chunk[1], 180u);
+    EXPECT_EQ(chunk[2], 1440u);
+    int shuffle = 0, deflate = 0, level = 0;
+    ASSERT_EQ(nc_inq_var_deflate(nc.id(), nc.var(var), &shuffle, &deflate, &level), NC_NOERR);
+    EXPECT_EQ(shuffle, 1) << var;
+    EXPECT_EQ(deflate, 1) << var;
+    EXPECT_EQ(level, 1) << var;
+  }
+}
+
+TEST(NetcdfEmptyPeriod, ValidFileWithNoMonth) {
+  composite_store store;
+  store.allocate(1960, 1959);
+  worker_pool pool(2);
+  netcdf_content content;
+  content.created = "2026-12-31T12:00:00Z";
+  scratch_dir dir;
+  const std::string path = dir.file("empty.nc");
+  write_netcdf(path, "empty.nc", store, content, pool);
+  nc_reader nc(path);
+  EXPECT_EQ(nc.dim_length("time"), 0u);
+  EXPECT_EQ(nc.dim_length("year"), 0u);
+  EXPECT_EQ(nc.dim_length("lat"), 180u);
+  EXPECT_TRUE(nc.bytes("ice_conc").empty());
+  EXPECT_EQ(nc.values("lon").size(), 1440u);
+  EXPECT_EQ(nc.text("", "time_coverage_start"), "");
+}
+
+TEST(NetcdfCreationTime, FromSourceDateEpochOrTheClock) {
+  struct env_case {
+    const char* value;
+    const char* stamp;  // nullptr: the run ends
+  };
+  const env_case kCases[] = {
+      {"0", "1970-01-01T00:00:00Z"},
+      {"1700000000", "2023-11-14T22:13:20Z"},
+      {"951782400", "2000-02-29T00:00:00Z"},
+      {"253402300799", "9999-12-31T23:59:59Z"},
+      {"", nullptr},
+      {"-1", nullptr},
+      {"12a", nullptr},
+      {"1.5", nullptr},
+      {"253402300800", nullptr},
+  };
+  for (const env_case& c : kCases) {
+    setenv("SOURCE_DATE_EPOCH", c.value, 1);
+    if (c.stamp != nullptr) {
+      EXPECT_EQ(creation_time_utc(), c.stamp) << c.value;
+    } else {
+      const fatal_error e = expect_fatal([] { creation_time_utc(); });
+      EXPECT_NE(e.where().find("SOURCE_DATE_EPOCH"), std::string::npos) << c.value;
+    }
+  }
+  unsetenv("SOURCE_DATE_EPOCH");
+  const std::string now = creation_time_utc();
+  ASSERT_EQ(now.size(), 20u);
+  EXPECT_GE(now, "2026-");
+}
+
+TEST(NetcdfReproducible, SameInputsSameBytes) {
+  setenv("SOURCE_DATE_EPOCH", "1700000000", 1);
+  scratch_dir dir;
+  for (const char* name : {"a.nc", "b.nc"}) {
+    // A second apart, so that any time stamp of the clock would show.
+    if (name[0] == 'b') std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    netcdf_fixture fx;
+    fx.content.created = creation_time_utc();
+    write_netcdf(dir.file(name), name, fx.store, fx.content, fx.pool);
+  }
+  unsetenv("SOURCE_DATE_EPOCH");
+  const std::string a = read_file(dir.file("a.nc"));
+  EXPECT_GT(a.size(), 10000u);
+  EXPECT_TRUE(a == read_file(dir.file("b.nc")));
+}
+
+TEST(NetcdfErrors, FileThatCannotBeCreatedNamesTheGivenName) {
+  netcdf_fixture fx;
+  scratch_dir dir;
+  const fatal_error e = expect_fatal(
+      [&] { write_netcdf(dir.file("missing/x.nc.tmp"), "out/x.nc", fx.store, fx.content, fx.pool); });
+  EXPECT_EQ(e.status(), 2);
+  EXPECT_EQ(e.where(), "NetCDF file");
+  EXPECT_EQ(e.message(), "File 'out/x.nc' does not exist");
+}
+
+// Writes under a file size limit of 200 kB (as a full disk would stop it)
+// and returns the exit status main would give, its two lines on stderr.
+int write_under_size_limit(const std::string& path) {
+  netcdf_fixture fx;
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{200000, 200000};
+  setrlimit(RLIMIT_FSIZE, &limit);
+  try {
+    write_netcdf(path, "x.nc", fx.store, fx.content, fx.pool);
+  } catch (const fatal_error& e) {
+    std::fprintf(stderr, "%s\n%s\n", e.where().c_str(), e.message().c_str());
+    return e.status();
+  }
+  return 0;
+}
+
+// A write that fails on the way ends the run naming the file.
+TEST(NetcdfErrors, FailedWriteNamesTheFile) {
+  // A fresh process, where the writer is HDF5's first user as in a run.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  scratch_dir dir;
+  EXPECT_EXIT(std::exit(write_under_size_limit(dir.file("x.nc.tmp"))), ::testing::ExitedWithCode(2),
+              "NetCDF file\nError writing file 'x.nc': File too large \\(writing month 1 of ice_conc\\)\n");
+}
+
+}  // namespace
+}  // namespace icecomp
