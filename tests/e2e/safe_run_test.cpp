@@ -246,6 +246,8 @@ TEST_P(Interrupted, RemovesEveryTemporaryAndEndsByTheSignal) {
   const auto before = folder_copy(dir);
   testing::background_run run(testing::icecomp_exe(), join(kOneMonth, {"-p", "1", "-tsv", "1"}),
                               dir.path().string());
+  // Never a signal to a process group or to every process.
+  ASSERT_GT(run.pid(), 0) << "the program did not start";
   // The run log, five byte grids and five CPT files.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (temporaries_in(dir) < 11 && std::chrono::steady_clock::now() < deadline) {
@@ -253,7 +255,7 @@ TEST_P(Interrupted, RemovesEveryTemporaryAndEndsByTheSignal) {
   }
   ASSERT_EQ(temporaries_in(dir), 11) << "the run never reached its inputs";
   ASSERT_EQ(kill(run.pid(), c.sig), 0);
-  const run_result r = run.finish();
+  const run_result r = run.finish(std::chrono::seconds(30));
   EXPECT_EQ(r.status, 128 + c.sig);
   EXPECT_EQ(r.err, std::string("icecomp: interrupted by ") + c.name + "; no output file was changed\n");
   EXPECT_EQ(temporaries_in(dir), 0);

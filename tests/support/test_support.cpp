@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,6 +86,12 @@ background_run::background_run(const std::string& exe, const std::vector<std::st
   }
   pid_ = fork();
   if (pid_ == 0) {
+    // A clean signal mask, as a shell gives: a run called in-process before
+    // may have left signals blocked in this process (the output set blocks
+    // them for its commit), and a blocked mask survives exec.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
     ::close(out_pipe[0]);
@@ -117,12 +124,24 @@ background_run::~background_run() {
   if (pid_ > 0) finish();
 }
 
-run_result background_run::finish() {
+run_result background_run::finish(std::chrono::milliseconds limit) {
   if (pid_ <= 0) return streams_->result;
+  int status = 0;
+  if (limit != std::chrono::milliseconds::max()) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  } else {
+    waitpid(pid_, &status, 0);
+  }
   streams_->out_reader.join();
   streams_->err_reader.join();
-  int status = 0;
-  waitpid(pid_, &status, 0);
   pid_ = 0;
   run_result& r = streams_->result;
   if (WIFEXITED(status)) {

@@ -1,6 +1,7 @@
 // Helpers shared by the tests: scratch folders, files, running the tool.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -59,7 +60,9 @@ class background_run {
   background_run(const background_run&) = delete;
   background_run& operator=(const background_run&) = delete;
   int pid() const { return pid_; }
-  run_result finish();
+  // Waits for the program to end; one still running after `limit` is
+  // killed (SIGKILL, status 137), so that a test never hangs on it.
+  run_result finish(std::chrono::milliseconds limit = std::chrono::milliseconds::max());
 
  private:
   int pid_ = -1;
