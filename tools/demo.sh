@@ -27,9 +27,9 @@ fi
 
 cd "$demo"
 echo
-echo "Running in $demo: icecomp -p 1 -tsv 1 -y 1,1970,12,1971 --series ct_blended_series.csv"
+echo "Running in $demo: icecomp -p 1 -tsv 1 -y 1,1970,12,1971 --series ct_blended_series.csv --netcdf ct_blended.nc"
 status=0
-"$build/icecomp" -p 1 -tsv 1 -y 1,1970,12,1971 --series ct_blended_series.csv || status=$?
+"$build/icecomp" -p 1 -tsv 1 -y 1,1970,12,1971 --series ct_blended_series.csv --netcdf ct_blended.nc || status=$?
 # The progress line ends without a line end.
 echo
 if [[ $status -ne 0 ]]; then
@@ -42,7 +42,8 @@ echo "  byte-grid composites: ct_blended_mea.dat _num.dat _max.dat _min.dat _src
 echo "  CPT text composites:  ct_blended_mea.tsv _num.tsv _max.tsv _min.tsv _src.tsv"
 echo "  run log:              params.txt"
 echo "  series:               ct_blended_series.csv"
-ls -lh ct_blended_* params.txt
+echo "  NetCDF-4 / CF:        ct_blended.nc"
+ls -lh ct_blended_* ct_blended.nc params.txt
 echo
 echo "params.txt up to the statistics of the whole period:"
 tr -d '\r' <params.txt | awk '{ print } /^[0-9][0-9][0-9][0-9]-[0-9][0-9][0-9][0-9];/ { exit }'
