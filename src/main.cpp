@@ -34,6 +34,10 @@ int main(int argc, char** argv) {
   // A closed stdout (a pipe into `head`) drops the progress display and
   // never ends the run.
   signal(SIGPIPE, SIG_IGN);
+  // A file-size limit (ulimit -f) makes the write that passes it fail
+  // (EFBIG), which ends the run naming the file and removes the
+  // temporaries, instead of killing the process with them left behind.
+  signal(SIGXFSZ, SIG_IGN);
   icecomp::output_set::remove_temporaries_on_signals();
 
   std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);

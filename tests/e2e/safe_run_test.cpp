@@ -6,6 +6,7 @@
 // warning is one line on stderr that leaves the run as it would be.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -480,6 +481,27 @@ TEST_P(Warnings, OneLineAndTheRunGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Warnings, ::testing::ValuesIn(warning_cases()),
                          [](const ::testing::TestParamInfo<warning_case>& info) { return info.param.name; });
+
+// A file-size limit that the byte grids fit and the NetCDF file does not:
+// the library's write fails, and the outputs of the good run stay, without
+// the test ignoring SIGXFSZ for the tool.
+TEST(FileSizeLimit, FailedNetcdfWriteLeavesTheLastGoodRun) {
+  scratch_dir dir;
+  lay_one_entry(dir);
+  const std::vector<std::string> args =
+      join(kOneMonth, {"-p", "1", "--netcdf", "o.nc", "--netcdf-deflate", "0"});
+  const run_result good = run_icecomp(args, dir.path().string());
+  ASSERT_EQ(good.status, 0) << good.err;
+  ASSERT_GT(std::filesystem::file_size(dir.file("o.nc")), 300000u);
+  const auto before = folder_copy(dir);
+  const run_result r = run_icecomp(args, dir.path().string(), [] {
+    struct rlimit limit = {300000, 300000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.rfind("NetCDF file\nError writing file 'o.nc': File too large", 0), 0u) << r.err;
+  EXPECT_EQ(changes(before, folder_copy(dir)), "");
+}
 
 }  // namespace
 }  // namespace icecomp
