@@ -41,8 +41,6 @@ struct run_data {
   source_counts counts;
 };
 
-// The output files of the run, created (as temporaries) before the store
-// is allocated, in the order they are written.
 // Where the run's outputs came from, for the NetCDF file's attributes; the
 // time is taken when the run starts.
 struct run_provenance {
@@ -51,6 +49,8 @@ struct run_provenance {
   std::string created;
 };
 
+// The output files of the run, created (as temporaries) before the store
+// is allocated, in the order they are written.
 struct prepared_outputs {
   out_file* grids[kCompositeFiles.size()] = {};
   out_file* cpt[kCompositeFiles.size()] = {};
