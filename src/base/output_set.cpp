@@ -50,13 +50,19 @@ void write_stderr(const char* text) {
 }
 
 extern "C" void on_interrupt(int sig) {
+  bool removed = false;
   for (auto& slot : temp_slots) {
-    if (char* path = slot.load()) ::unlink(path);
+    if (char* path = slot.load()) {
+      ::unlink(path);
+      removed = true;
+    }
   }
   const char* name = sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "SIGHUP";
   write_stderr("icecomp: interrupted by ");
   write_stderr(name);
-  write_stderr("; no output file was changed\n");
+  // With no temporary left the last run had committed its outputs whole
+  // (the signal waited for the renames).
+  write_stderr(removed ? "; no output file was changed\n" : "\n");
   signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -155,12 +161,17 @@ void output_set::close(out_file& file) { file.close(); }
 
 void output_set::commit() {
   for (output& out : outputs_) out.file.close();
-  // From here the run is complete: a signal waits until the renames are
-  // done and then goes unanswered as the process ends.
+  // A signal waits until every rename is done: the outputs change all
+  // together or not at all.
   sigset_t block;
+  sigset_t before;
   sigemptyset(&block);
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&block, sig);
-  pthread_sigmask(SIG_BLOCK, &block, nullptr);
+  pthread_sigmask(SIG_BLOCK, &block, &before);
+  struct restore_mask {
+    const sigset_t& mask;
+    ~restore_mask() { pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
+  } restore{before};
 
   auto rename_onto_final = [&](output& out) {
     if (fs_.rename(out.temp_path.c_str(), out.final_path.c_str()) != 0) {

@@ -48,8 +48,8 @@ class output_set {
   // Closes a file of the set, checked: a failure ends the run naming it.
   void close(out_file& file);
   // Closes every file still open (checked), then renames every temporary
-  // onto its final name, the first output last; signals that arrive from
-  // here on no longer interrupt the run.
+  // onto its final name, the first output last; a signal that arrives
+  // during the renames waits until they are done.
   void commit();
   // After a failure: closes every file without checking and removes every
   // temporary. Nothing final changes.
