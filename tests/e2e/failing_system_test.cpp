@@ -25,7 +25,9 @@
 namespace icecomp {
 namespace {
 
+using testing::changes;
 using testing::faulty_file_system;
+using testing::folder_copy;
 using testing::make_record;
 using testing::read_file;
 using testing::scratch_dir;
@@ -74,33 +76,6 @@ void lay_inputs(const scratch_dir& dir) {
              archive_record("15.01.1950", 30) + archive_record("15.02.1950", 35));
   write_file(dir.file("mosaic_blended.src"),
              archive_record("15.01.1950", 120) + archive_record("15.02.1950", 120));
-}
-
-// Name and bytes of every entry of the folder.
-std::map<std::string, std::string> folder_copy(const scratch_dir& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
-    files[e.path().filename().string()] = e.is_regular_file() ? read_file(e.path().string()) : "(not a file)";
-  }
-  return files;
-}
-
-// The names that differ between two copies of a folder, one per line.
-std::string changes(const std::map<std::string, std::string>& before,
-                    const std::map<std::string, std::string>& after) {
-  std::string text;
-  for (const auto& [name, bytes] : before) {
-    auto it = after.find(name);
-    if (it == after.end()) {
-      text += name + " is gone\n";
-    } else if (it->second != bytes) {
-      text += name + " changed\n";
-    }
-  }
-  for (const auto& [name, bytes] : after) {
-    if (!before.contains(name)) text += name + " is new\n";
-  }
-  return text;
 }
 
 // Runs in-process with `fs` and the console captured.

@@ -26,6 +26,8 @@
 namespace icecomp {
 namespace {
 
+using testing::changes;
+using testing::folder_copy;
 using testing::make_record;
 using testing::read_file;
 using testing::run_icecomp;
@@ -55,33 +57,6 @@ void lay_one_entry(const scratch_dir& dir) {
   write_file(dir.file("r.grd"), make_record("15.01.1950", 2, 2, {10, 20, 30, 40}));
   write_file(dir.file("mosaic_blended.dat"), "");
   write_file(dir.file("mosaic_blended.src"), "");
-}
-
-// Name and bytes of every entry of the folder.
-std::map<std::string, std::string> folder_copy(const scratch_dir& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
-    files[e.path().filename().string()] = e.is_regular_file() ? read_file(e.path().string()) : "(not a file)";
-  }
-  return files;
-}
-
-// The names that differ between two copies of a folder, one per line.
-std::string changes(const std::map<std::string, std::string>& before,
-                    const std::map<std::string, std::string>& after) {
-  std::string text;
-  for (const auto& [name, bytes] : before) {
-    auto it = after.find(name);
-    if (it == after.end()) {
-      text += name + " is gone\n";
-    } else if (it->second != bytes) {
-      text += name + " changed\n";
-    }
-  }
-  for (const auto& [name, bytes] : after) {
-    if (!before.contains(name)) text += name + " is new\n";
-  }
-  return text;
 }
 
 // The files a run added to a folder, by name.

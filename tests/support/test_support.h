@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,14 @@ class scratch_dir {
 };
 
 void write_file(const std::string& path, const std::string& bytes);
+
+// Name and bytes of every entry of a folder ("(not a file)" for a folder or
+// a pipe), to compare a folder before and after a run.
+std::map<std::string, std::string> folder_copy(const scratch_dir& dir);
+// The names that differ between two copies of a folder, one per line
+// ("NAME is gone", "NAME changed", "NAME is new"); empty when none does.
+std::string changes(const std::map<std::string, std::string>& before,
+                    const std::map<std::string, std::string>& after);
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
 
