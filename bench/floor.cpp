@@ -13,8 +13,11 @@
 //       step, summed by LABEL
 //   icecomp-floor run [-w DIR]... [-s FILE] -- COMMAND [ARG]...
 //       runs COMMAND (its standard output into FILE), reports its wall, user
-//       and system time and peak resident memory, and every file opened or
-//       closed in each watched DIR with the time it happened
+//       and system time and peak resident memory, and the file events in
+//       each watched DIR with the time they happened: every creation, open,
+//       close and rename onto a name, and the first change of a file after
+//       any other event (so a reservation and the first write after it
+//       both show, but not every write of a long stretch)
 //
 // Every result is one line of `key=value` words on standard output, for a
 // script to pick up.
@@ -271,7 +274,8 @@ int run_command(int argc, char** argv) {
   if (in < 0) die("inotify_init1");
   std::map<int, std::string> watch_dir;
   for (const std::string& d : dirs) {
-    const int wd = inotify_add_watch(in, d.c_str(), IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE);
+    const int wd = inotify_add_watch(
+        in, d.c_str(), IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_MODIFY | IN_CREATE | IN_MOVED_TO);
     if (wd < 0) die("inotify_add_watch " + d);
     watch_dir[wd] = d;
   }
@@ -295,6 +299,11 @@ int run_command(int argc, char** argv) {
   const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
 
   std::vector<std::string> events;
+  // A change is reported only when the event before it was not a change of
+  // the same file: a file written in many pieces gives one line per stretch.
+  int last_wd = -1;
+  std::string last_name;
+  bool last_was_modify = false;
   alignas(inotify_event) char buffer[64 * 1024];
   auto drain = [&] {
     for (;;) {
@@ -305,12 +314,24 @@ int run_command(int argc, char** argv) {
       cpu_so_far(pid, user, sys);
       for (ssize_t off = 0; off < n;) {
         const auto* e = reinterpret_cast<const inotify_event*>(buffer + off);
-        const char* what = (e->mask & IN_OPEN) ? "open" : "close";
+        off += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        const std::string name = e->len > 0 ? e->name : "";
+        const bool modify = (e->mask & IN_MODIFY) != 0;
+        const bool same_file = e->wd == last_wd && name == last_name;
+        if (modify && last_was_modify && same_file) continue;
+        last_wd = e->wd;
+        last_name = name;
+        last_was_modify = modify;
+        const char* what = (e->mask & IN_Q_OVERFLOW) ? "overflow"
+                           : (e->mask & IN_OPEN)     ? "open"
+                           : (e->mask & IN_CREATE)   ? "create"
+                           : (e->mask & IN_MOVED_TO) ? "moved_to"
+                           : modify                  ? "modify"
+                                                     : "close";
         char line[600];
         std::snprintf(line, sizeof line, "event t=%.6f what=%s user=%.2f sys=%.2f dir=%s name=%s", t, what,
-                      user, sys, watch_dir[e->wd].c_str(), e->len > 0 ? e->name : "");
+                      user, sys, watch_dir[e->wd].c_str(), name.c_str());
         events.emplace_back(line);
-        off += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
       }
     }
   };
