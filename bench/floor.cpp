@@ -12,8 +12,9 @@
 //       default), releases the buffer and deletes the files; times every
 //       step, summed by LABEL
 //   icecomp-floor run [-w DIR]... [-s FILE] -- COMMAND [ARG]...
-//       runs COMMAND (its standard output into FILE), reports its wall, user
-//       and system time and peak resident memory, and the file events in
+//       runs COMMAND (its standard output into FILE), reports its process
+//       id, wall, user and system time and peak resident memory, and the
+//       file events (of any process) in
 //       each watched DIR with the time they happened: every creation, open,
 //       close and rename onto a name, and the first change of a file after
 //       any other event (so a reservation and the first write after it
@@ -361,8 +362,8 @@ int run_command(int argc, char** argv) {
     return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) / 1e6;
   };
   // ru_maxrss is in KiB on Linux.
-  std::printf("run status=%d wall=%.6f user=%.6f sys=%.6f maxrss_kib=%ld\n", code, t1 - t0,
-              secs(usage.ru_utime), secs(usage.ru_stime), usage.ru_maxrss);
+  std::printf("run status=%d pid=%d wall=%.6f user=%.6f sys=%.6f maxrss_kib=%ld\n", code,
+              static_cast<int>(pid), t1 - t0, secs(usage.ru_utime), secs(usage.ru_stime), usage.ru_maxrss);
   return code;
 }
 
