@@ -1,6 +1,8 @@
 #include "map/canvas.h"
 
 #include "base/fatal_error.h"
+#include "base/fixed_format.h"
+#include "base/output_set.h"
 
 namespace icecomp::map {
 
@@ -55,10 +57,16 @@ void canvas::text(const std::string& text, double x, double y, double size, doub
 
 void canvas::write_png(const std::string& path) const {
   cairo_surface_flush(surface_);
-  const cairo_status_t status = cairo_surface_write_to_png(surface_, path.c_str());
-  if (status != CAIRO_STATUS_SUCCESS)
-    fail("map picture", "Cannot write file '" + path + "': " + cairo_status_to_string(status) +
+  // Written under a temporary name and renamed when complete, as every
+  // output of the tools: a failed write leaves an earlier picture as it was.
+  output_set outputs;
+  const std::string temporary = outputs.create_path(path, "map picture");
+  const cairo_status_t status = cairo_surface_write_to_png(surface_, temporary.c_str());
+  if (status != CAIRO_STATUS_SUCCESS) {
+    fail("map picture", "Cannot write file '" + printable(path) + "': " + cairo_status_to_string(status) +
                             "; check that its folder exists and is writable");
+  }
+  outputs.commit();
 }
 
 }  // namespace icecomp::map

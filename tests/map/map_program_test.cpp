@@ -89,7 +89,7 @@ TEST(MapProgram, FailuresGiveStatusTwoAndSayWhatToDo) {
       {{"--crs", "EPSG:99999999", "run"}, "option --crs 'EPSG:99999999'", "give a CRS PROJ knows"},
       {{}, "command line", "No input"},
       {{"run", "other"}, "command line", "More than one input"},
-      {{"-o", "no/such/folder/m.png", "run"}, "map picture", "Cannot write file 'no/such/folder/m.png'"},
+      {{"-o", "no/such/folder/m.png", "run"}, "map picture", "File 'no/such/folder/m.png' does not exist"},
   };
   for (const failure& f : failures) {
     const auto r = run_map(f.args, dir.path().string());
