@@ -98,7 +98,8 @@ output_set::output& output_set::add(const std::string& name, std::string where) 
   if (fs_.stat(final_path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) fail(where, open_error_message(EISDIR, name));
     // A file the user has made read-only is not to be replaced.
-    if (::access(final_path.c_str(), W_OK) != 0 && errno == EACCES) fail(where, open_error_message(EACCES, name));
+    if (::access(final_path.c_str(), W_OK) != 0 && errno == EACCES)
+      fail(where, open_error_message(EACCES, name));
     exists = true;
   }
   for (const output& other : outputs_) {
