@@ -7,9 +7,9 @@ set -euo pipefail
 
 packages=(
   # the compiler, the build and the test frameworks
-  g++ cmake make ninja-build libgtest-dev libgmock-dev libbenchmark-dev
+  g++ cmake make ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   # NetCDF export: the library, its tools and the readers the tests use
-  libnetcdf-dev libhdf5-dev netcdf-bin python3-xarray python3-netcdf4 cdo
+  libnetcdf-dev libhdf5-dev zlib1g-dev netcdf-bin python3-xarray python3-netcdf4 cdo
   # maps: projections, drawing and a font
   libproj-dev proj-data libcairo2-dev libfontconfig-dev fonts-dejavu-core
 )
