@@ -43,7 +43,6 @@ class out_file {
   const std::string& name() const { return name_; }
   const std::string& where() const { return where_; }
   int fd() const { return fd_; }
-  file_system& fs() const { return *fs_; }
 
   // Buffered text output for line-oriented files: appended lines stay in
   // memory until `flush_buffer`, `close` or the buffer reaches 64 KiB.

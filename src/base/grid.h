@@ -18,5 +18,7 @@ inline constexpr int kRowBytes = kCols + 2;
 // One dated record of a byte file: 10-byte date, 2-byte field, the rows.
 inline constexpr int kDateBytes = 10;
 inline constexpr int kHeadBytes = 12;
+// One month record of a byte-grid composite: the head and 180 rows.
+inline constexpr int64_t kGridRecordBytes = kHeadBytes + int64_t{kRows} * kRowBytes;  // 259572
 
 }  // namespace icecomp

@@ -15,8 +15,6 @@
 namespace icecomp::map {
 namespace {
 
-constexpr int64_t kRecordBytes = kHeadBytes + int64_t{kRows} * kRowBytes;  // 259572
-
 // The month of a record's date "15.MM.YYYY", or nothing when it is not one.
 std::optional<year_month> month_of_date(const char* date) {
   auto digits = [&](int from, int count, int& out) {
@@ -43,11 +41,11 @@ class record_file {
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))
       fail("byte-grid composite file", "Cannot open file '" + name_ + "': not a regular file");
-    if (st.st_size == 0 || st.st_size % kRecordBytes != 0)
+    if (st.st_size == 0 || st.st_size % kGridRecordBytes != 0)
       fail(name_, "Not a byte-grid composite: its size " + std::to_string(st.st_size) +
                       " bytes is no whole number of 259572-byte month records; give the prefix of a "
                       "composite run's files");
-    records_ = st.st_size / kRecordBytes;
+    records_ = st.st_size / kGridRecordBytes;
     first_ = month_at(0);
   }
   record_file(const record_file&) = delete;
@@ -65,8 +63,8 @@ class record_file {
       fail(name_, "Month " + format_year_month(when) + " lies outside the file, which holds " +
                       format_year_month(first_) + " to " + format_year_month(last()) +
                       "; give --month within that period");
-    std::string record(kRecordBytes, '\0');
-    read_at(record.data(), kRecordBytes, k * kRecordBytes);
+    std::string record(kGridRecordBytes, '\0');
+    read_at(record.data(), kGridRecordBytes, k * kGridRecordBytes);
     if (month_of_date(record.data()) != when)
       fail(name_, "Record " + std::to_string(k + 1) + " holds the date '" + record.substr(0, kDateBytes) +
                       "', not 15." + format_year_month(when) +
@@ -82,7 +80,7 @@ class record_file {
 
   year_month month_at(int64_t k) const {
     char date[kDateBytes];
-    read_at(date, kDateBytes, k * kRecordBytes);
+    read_at(date, kDateBytes, k * kGridRecordBytes);
     std::optional<year_month> m = month_of_date(date);
     if (!m)
       fail(name_, "Record " + std::to_string(k + 1) + " begins with '" + std::string(date, kDateBytes) +

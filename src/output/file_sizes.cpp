@@ -6,9 +6,7 @@
 
 namespace icecomp {
 
-int64_t grid_file_size(size_t months) {
-  return static_cast<int64_t>(months) * (kHeadBytes + int64_t{kRows} * kRowBytes);
-}
+int64_t grid_file_size(size_t months) { return static_cast<int64_t>(months) * kGridRecordBytes; }
 
 int64_t cpt_file_size(size_t months, missing_code nodata, int kind) {
   // Every line of a month block has the same length in every month (the

@@ -12,7 +12,7 @@ namespace icecomp {
 
 namespace {
 
-constexpr size_t kRecordBytes = size_t{kHeadBytes} + size_t{kRows} * kRowBytes;  // 259572
+constexpr size_t kRecordBytes = size_t{kGridRecordBytes};
 
 // The byte a cell contributes to a file of `Kind`.
 template <int Kind>
