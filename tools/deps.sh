@@ -12,6 +12,11 @@ packages=(
   libnetcdf-dev libhdf5-dev zlib1g-dev netcdf-bin python3-xarray python3-netcdf4 cdo
   # maps: projections, drawing and a font
   libproj-dev proj-data libcairo2-dev libfontconfig-dev fonts-dejavu-core
+  # charts, rasters and masks in the formats the ice services issue, and the
+  # GDAL tools the tests compare against
+  libgdal-dev gdal-bin
+  # the fast deflate encoder of the NetCDF chunks (zlib stays the fallback)
+  libisal-dev
 )
 # Sanitizer and fuzzer builds need clang and its runtimes.
 if [[ "${1:-}" == "--with-clang" ]]; then
