@@ -20,7 +20,7 @@ bool is_option_where(const std::string& where, std::string_view option) {
 }
 
 bool is_option_where(const std::string& where) {
-  for (const char* o : {"-y", "-p", "-tsv", "-varsk", "-9", "--netcdf-deflate", "--min-obs"}) {
+  for (const char* o : {"-y", "-p", "-tsv", "-varsk", "-9", "--netcdf-deflate", "--min-obs", "--threads"}) {
     if (is_option_where(where, o)) return true;
   }
   return false;
@@ -36,12 +36,16 @@ void scan(const std::vector<std::string_view>& args) {
     const bool range = (is_option_where(e.where(), "--netcdf-deflate") &&
                         e.message() == "The deflate level must lie within 0..9") ||
                        (is_option_where(e.where(), "--min-obs") &&
-                        e.message() == "The fewest observations must be an integer of at least 1");
+                        e.message() == "The fewest observations must be an integer of at least 1") ||
+                       (is_option_where(e.where(), "--threads") &&
+                        e.message() == "The thread count must lie within 1..1024");
     require(range || is_free_format_error(e, 4), "unexpected message '" + e.message() + "'");
     return;
   }
   require(s.control_list.size() <= 250 && s.output_prefix.size() <= 250, "a name longer than 250 characters");
-  require(s.min_obs >= 1 && s.netcdf_deflate >= 0 && s.netcdf_deflate <= 9, "a setting out of its range");
+  require(
+      s.min_obs >= 1 && s.netcdf_deflate >= 0 && s.netcdf_deflate <= 9 && s.threads >= 0 && s.threads <= 1024,
+      "a setting out of its range");
   if (r != info_request::none) return;
   try {
     check_period(s.period);

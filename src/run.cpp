@@ -123,16 +123,16 @@ void warn_tail(console& con, const std::string& name, size_t tail_bytes) {
 }
 
 void ingest(const run_settings& settings, run_data& data, run_log& log, const run_context& context,
-            console& con) {
+            worker_pool& pool, console& con) {
   for (const ctl_entry& entry : settings.entries) {
     const grid_file_result read =
-        read_grd(entry, settings.period, settings.nodata(), data.store, data.counts, con, context.fs);
+        read_grd(entry, settings.period, settings.nodata(), data.store, data.counts, con, context.fs, pool);
     log.line(grid_count_line(entry.fname, read.taken));
     warn_tail(con, entry.fname, read.tail_bytes);
   }
   const archive_result archive =
       read_bld(kArchiveConcentrations, kArchiveSources, settings.period,
-               {settings.nodata(), settings.take_varsk()}, data.store, data.counts, con, context.fs);
+               {settings.nodata(), settings.take_varsk()}, data.store, data.counts, con, context.fs, pool);
   warn_tail(con, kArchiveConcentrations, archive.dat_tail_bytes);
   warn_tail(con, kArchiveSources, archive.src_tail_bytes);
   if (archive.sources_short) {
@@ -217,11 +217,11 @@ void run_sequence(run_settings& read, const run_provenance& provenance, output_s
   const std::vector<period_month> months = months_of_period(settings.period);
   const prepared_outputs files = prepare(settings, months, outputs, context, con);
 
-  worker_pool pool(context.threads);
+  worker_pool pool(settings.threads > 0 ? settings.threads : context.threads);
   run_data data;
   data.store.allocate(settings.period.yy_start, settings.period.yy_end);
   data.store.initialise(settings.nodata(), pool);
-  ingest(settings, data, log, context, con);
+  ingest(settings, data, log, context, pool, con);
   if (log.on()) write_src_stat(log, data.counts, settings.period);
 
   // The series sums each month slice right after its finalisation, while

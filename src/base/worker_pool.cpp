@@ -14,7 +14,7 @@ int default_thread_count() {
   CPU_ZERO(&allowed);
   if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = CPU_COUNT(&allowed);
   if (cores <= 0) cores = static_cast<int>(std::thread::hardware_concurrency());
-  return std::clamp(cores, 1, 8);
+  return std::max(cores, 1);
 }
 
 worker_pool::worker_pool(int threads) : threads_(std::max(threads, 1)) {}

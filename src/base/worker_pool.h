@@ -1,8 +1,10 @@
 // A small team of threads for the passes over the whole composite store
-// (filling it, finalising it, cutting the byte grids out of it). Those
-// passes touch gigabytes with little work per byte, so one core cannot keep
-// the memory busy; several can. Everything that depends on the order of the
-// records (the folding, the files' bytes) stays on the caller's thread.
+// (filling it, folding the inputs into it month by month, finalising it,
+// cutting the byte grids out of it). Those passes touch gigabytes with
+// little work per byte, so one core cannot keep the memory busy; several
+// can. What depends on the order of the records across months (the
+// dates, the progress lines, which record an error names) and the files'
+// bytes stay on the caller's thread.
 #pragma once
 
 #include <atomic>
@@ -17,7 +19,7 @@
 namespace icecomp {
 
 // The threads a pool uses by default: the cores this process may run on,
-// at most 8 (more add nothing once the memory is busy), at least 1.
+// at least 1.
 int default_thread_count();
 
 class worker_pool {

@@ -1,13 +1,18 @@
 #include "ingest/read_bld.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <exception>
+#include <vector>
 
+#include "base/fatal_error.h"
 #include "base/fixed_format.h"
 #include "base/grid.h"
 #include "base/progress.h"
 #include "ingest/archive_codes.h"
 #include "ingest/cell_word.h"
+#include "ingest/month_batch.h"
 #include "ingest/record_date.h"
 #include "ingest/record_reader.h"
 #include "ingest/screening.h"
@@ -59,39 +64,30 @@ fill_words source_words(const std::array<int16_t, 256>& codes) {
 archive_result read_bld(const std::string& dat_name, const std::string& src_name,
                         const composite_period& period, const archive_rules& rules, composite_store& store,
                         source_counts& counts, console& con, file_system& fs) {
+  worker_pool here(1);
+  return read_bld(dat_name, src_name, period, rules, store, counts, con, fs, here);
+}
+
+archive_result read_bld(const std::string& dat_name, const std::string& src_name,
+                        const composite_period& period, const archive_rules& rules, composite_store& store,
+                        source_counts& counts, console& con, file_system& fs, worker_pool& pool) {
   const std::string dat_file(trim_trailing_blanks(dat_name));
   const std::string src_file(trim_trailing_blanks(src_name));
   in_file dat;
   in_file src;
   dat.open(dat_file, "blended archive", fs);
   src.open(src_file, "blended archive", fs);
-  record_reader dat_records(dat, kArchiveRecord);
-  record_reader src_records(src, kArchiveRecord);
+  record_reader dat_records(dat, kArchiveRecord, kIngestStretchBytes);
+  record_reader src_records(src, kArchiveRecord, kIngestStretchBytes);
 
   const std::array<int16_t, 256> codes = archive_code_table(rules.nodata, rules.take_varsk);
   const fill_words by_value = concentration_words(screening_table(rules.nodata));
   const fill_words by_source = source_words(codes);
 
-  con.put("\r\n");
-  archive_result result;
-  int64_t record = 0;
-  while (const unsigned char* conc = dat_records.next()) {
-    ++record;
-    const char* date_text = reinterpret_cast<const char*>(conc);
-    const record_date date = read_record_date(dat_file, record, date_text);
-    const unsigned char* raw = src_records.next();
-    if (raw == nullptr) {  // no sources for this record: it is not used
-      result.sources_short = true;
-      break;
-    }
-    const int32_t yy = date.year;
-    if (yy > kLastArchiveYear || !period.has_year(yy) || !store.has_year(yy)) continue;
-    check_record_month(dat_file, record, date_text, date.month);
-    show_progress(con, dat_file, date.year, date.month, date.day);
-
-    // Cells filled per code, by the code's byte; added to the counters once.
-    std::array<int32_t, 256> filled{};
-    cell_stat* slice = store.slice(date.month, yy);
+  // Fills one record's empty cells from its pair; `filled` counts them per
+  // code, by the code's byte.
+  const auto fill_record = [&](const unsigned char* conc, const unsigned char* raw, cell_stat* slice,
+                               std::array<int32_t, 256>& filled) {
     for (int j = 0; j < kRows; ++j) {
       const unsigned char* conc_row = conc + kHeadBytes + size_t{kRowBytes} * j;
       const unsigned char* src_row = raw + kHeadBytes + size_t{kRowBytes} * j;
@@ -111,11 +107,58 @@ archive_result read_bld(const std::string& dat_name, const std::string& src_name
         filled[static_cast<uint8_t>(codes[r])] += fill;
       }
     }
-    for (int b = 0; b < 256; ++b) {
-      if (filled[static_cast<size_t>(b)] != 0) {
-        counts.add(static_cast<int8_t>(b), yy, filled[static_cast<size_t>(b)]);
+  };
+
+  con.put("\r\n");
+  archive_result result;
+  int64_t record = 0;
+  month_batch batch;
+  std::vector<const unsigned char*> sources;  // the source record of each taken one
+  std::vector<std::array<int32_t, 256>> filled;
+  size_t dat_count = 0;
+  // The pairs in blocks that lie in one stretch of each file; the dates in
+  // file order, the fills by month, then progress and counts in file order.
+  while (const unsigned char* conc_block = dat_records.next_block(SIZE_MAX, dat_count)) {
+    for (size_t paired = 0; paired < dat_count;) {
+      size_t count = 0;
+      const unsigned char* src_block = src_records.next_block(dat_count - paired, count);
+      batch.clear();
+      sources.clear();
+      std::exception_ptr bad_date;
+      for (size_t k = 0; k < std::max(count, size_t{1}) && !bad_date; ++k) {
+        const unsigned char* conc = conc_block + kArchiveRecord * (paired + k);
+        ++record;
+        const char* date_text = reinterpret_cast<const char*>(conc);
+        try {
+          const record_date date = read_record_date(dat_file, record, date_text);
+          if (src_block == nullptr) break;  // no sources for this record: it is not used
+          const int32_t yy = date.year;
+          if (yy > kLastArchiveYear || !period.has_year(yy) || !store.has_year(yy)) continue;
+          check_record_month(dat_file, record, date_text, date.month);
+          batch.add({record, conc, date, store.slice(date.month, yy)});
+          sources.push_back(src_block + kArchiveRecord * k);
+        } catch (const fatal_error&) {
+          bad_date = std::current_exception();
+        }
       }
+      filled.assign(batch.size(), {});
+      batch.fold_by_month(
+          pool, [&](size_t k) { fill_record(batch[k].bytes, sources[k], batch[k].slice, filled[k]); });
+      for (size_t k = 0; k < batch.size(); ++k) {
+        const record_date& date = batch[k].date;
+        show_progress(con, dat_file, date.year, date.month, date.day);
+        for (size_t b = 0; b < 256; ++b) {
+          if (filled[k][b] != 0) counts.add(static_cast<int8_t>(b), date.year, filled[k][b]);
+        }
+      }
+      if (bad_date) std::rethrow_exception(bad_date);
+      if (src_block == nullptr) {
+        result.sources_short = true;
+        break;
+      }
+      paired += count;
     }
+    if (result.sources_short) break;
   }
 
   result.dat_tail_bytes = dat_records.tail_bytes();

@@ -11,6 +11,7 @@
 #include "base/missing_code.h"
 #include "base/month_period.h"
 #include "base/source_counts.h"
+#include "base/worker_pool.h"
 
 namespace icecomp {
 
@@ -36,6 +37,13 @@ struct archive_result {
   size_t src_tail_bytes = 0;   // ... and of the .src
   bool sources_short = false;  // the .src ran out before the .dat
 };
+// Months fill at the same time on the threads of `pool`, the records of
+// one month in file order; progress lines, counts and errors come as if the
+// records were read one by one.
+archive_result read_bld(const std::string& dat_name, const std::string& src_name,
+                        const composite_period& period, const archive_rules& rules, composite_store& store,
+                        source_counts& counts, console& con, file_system& fs, worker_pool& pool);
+// The same on the calling thread alone.
 archive_result read_bld(const std::string& dat_name, const std::string& src_name,
                         const composite_period& period, const archive_rules& rules, composite_store& store,
                         source_counts& counts, console& con, file_system& fs = disk());

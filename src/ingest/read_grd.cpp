@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <exception>
+#include <vector>
 
 #include "base/fatal_error.h"
 #include "base/fixed_format.h"
@@ -10,6 +13,7 @@
 #include "base/source_table.h"
 #include "ingest/cell_word.h"
 #include "ingest/fold_vector.h"
+#include "ingest/month_batch.h"
 #include "ingest/record_date.h"
 #include "ingest/record_reader.h"
 #include "ingest/screening.h"
@@ -157,13 +161,21 @@ std::string grid_count_line(const std::string& fname, int32_t count) {
 
 grid_file_result read_grd(const ctl_entry& entry, const composite_period& period, missing_code nodata,
                           composite_store& store, source_counts& counts, console& con, file_system& fs) {
+  worker_pool here(1);
+  return read_grd(entry, period, nodata, store, counts, con, fs, here);
+}
+
+grid_file_result read_grd(const ctl_entry& entry, const composite_period& period, missing_code nodata,
+                          composite_store& store, source_counts& counts, console& con, file_system& fs,
+                          worker_pool& pool) {
   const std::string name(trim_trailing_blanks(entry.fname));
   in_file file;
   file.open(name, "regional grid file", fs);
 
   const int64_t row_bytes = int64_t{entry.ncol} + 2;
   const int64_t grid_bytes = row_bytes > 0 && entry.nrow > 0 ? row_bytes * entry.nrow : 0;
-  record_reader reader(file, static_cast<size_t>(kHeadBytes + grid_bytes));
+  const auto record_bytes = static_cast<size_t>(kHeadBytes + grid_bytes);
+  record_reader reader(file, record_bytes, kIngestStretchBytes);
 
   const window w = place_window(entry);
   const screening_lookup values = screening_table(nodata);
@@ -171,29 +183,15 @@ grid_file_result read_grd(const ctl_entry& entry, const composite_period& period
   const int8_t code = entry.src_code;
   const vector_fold fast = make_vector_fold(values, code, kMixedSourceCode);
 
-  con.put("\r\n");
-  int32_t taken = 0;
-  int64_t record = 0;
-  while (const unsigned char* rec = reader.next()) {
-    ++record;
-    const char* date_text = reinterpret_cast<const char*>(rec);
-    const record_date date = read_record_date(name, record, date_text);
-    const int32_t yy = date.year;
-    if (!period.has_year(yy) || yy < entry.yy_first || yy > entry.yy_last || !store.has_year(yy)) {
-      continue;
-    }
-    check_record_month(name, record, date_text, date.month);
-    show_progress(con, name, date.year, date.month, date.day);
-    ++taken;
-
-    // Only the window can change: every cell outside it stays missing.
-    const fold_context f{steps, code, kMixedSourceCode, name, record, date_text};
-    cell_stat* slice = store.slice(date.month, yy);
+  // Only the window can change: every cell outside it stays missing.
+  const auto fold_record = [&](const taken_record& t) {
+    const fold_context f{steps, code,     kMixedSourceCode,
+                         name,  t.record, reinterpret_cast<const char*>(t.bytes)};
     int32_t accepted = 0;
     for (int i = w.first_row; i < w.end_row; ++i) {
       const int row = static_cast<int>(entry.row0) + i + 1;
-      const unsigned char* bytes = rec + kHeadBytes + row_bytes * i;
-      cell_stat* cells = slice + int64_t{row - 1} * kCols;
+      const unsigned char* bytes = t.bytes + kHeadBytes + row_bytes * i;
+      cell_stat* cells = t.slice + int64_t{row - 1} * kCols;
       for (column_run r : w.runs) {
         if (r.begin >= r.end) continue;
         // Most of a run goes through the vector fold, the rest through the
@@ -202,7 +200,49 @@ grid_file_result read_grd(const ctl_entry& entry, const composite_period& period
         if (r.begin < r.end) accepted += fold_run(f, bytes, r, cells, row);
       }
     }
-    counts.add(code, yy, accepted);
+    return accepted;
+  };
+
+  con.put("\r\n");
+  int32_t taken = 0;
+  int64_t record = 0;
+  month_batch batch;
+  std::vector<int32_t> accepted;
+  size_t count = 0;
+  while (const unsigned char* block = reader.next_block(SIZE_MAX, count)) {
+    // The dates in file order; the first bad one ends the run once the
+    // records before it are folded and shown.
+    batch.clear();
+    std::exception_ptr bad_date;
+    for (size_t k = 0; k < count; ++k) {
+      const unsigned char* rec = block + record_bytes * k;
+      ++record;
+      const char* date_text = reinterpret_cast<const char*>(rec);
+      try {
+        const record_date date = read_record_date(name, record, date_text);
+        const int32_t yy = date.year;
+        if (!period.has_year(yy) || yy < entry.yy_first || yy > entry.yy_last || !store.has_year(yy)) {
+          continue;
+        }
+        check_record_month(name, record, date_text, date.month);
+        batch.add({record, rec, date, store.slice(date.month, yy)});
+      } catch (const fatal_error&) {
+        bad_date = std::current_exception();
+        break;
+      }
+    }
+    accepted.assign(batch.size(), 0);
+    batch.fold_by_month(pool, [&](size_t k) { accepted[k] = fold_record(batch[k]); });
+    // In file order, as if each record were folded as it is shown: a fold
+    // that failed ends the run right after its progress line.
+    for (size_t k = 0; k < batch.size(); ++k) {
+      const record_date& date = batch[k].date;
+      show_progress(con, name, date.year, date.month, date.day);
+      if (const std::exception_ptr failed = batch.failure(k)) std::rethrow_exception(failed);
+      ++taken;
+      counts.add(code, date.year, accepted[k]);
+    }
+    if (bad_date) std::rethrow_exception(bad_date);
   }
 
   const grid_file_result result{taken, reader.tail_bytes()};

@@ -12,6 +12,7 @@
 #include "base/missing_code.h"
 #include "base/month_period.h"
 #include "base/source_counts.h"
+#include "base/worker_pool.h"
 
 namespace icecomp {
 
@@ -30,6 +31,13 @@ struct grid_file_result {
   int32_t taken = 0;      // records taken: the run log's grid count
   size_t tail_bytes = 0;  // bytes of a record cut short at the end, ignored
 };
+// Months fold at the same time on the threads of `pool`; the records of
+// one month in file order, and the progress lines, counts and errors come
+// as if the records were folded one by one.
+grid_file_result read_grd(const ctl_entry& entry, const composite_period& period, missing_code nodata,
+                          composite_store& store, source_counts& counts, console& con, file_system& fs,
+                          worker_pool& pool);
+// The same on the calling thread alone.
 grid_file_result read_grd(const ctl_entry& entry, const composite_period& period, missing_code nodata,
                           composite_store& store, source_counts& counts, console& con,
                           file_system& fs = disk());

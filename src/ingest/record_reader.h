@@ -15,11 +15,18 @@ namespace icecomp {
 
 class record_reader {
  public:
+  // The stretch of a reader that hands out single records: small records
+  // then do not cost one system call (or one read-ahead) each.
+  static constexpr size_t kStretchBytes = size_t{1} << 20;
+
   // Reads records of `record_bytes` (at least 1) from the open `file`, which
   // must stay open and untouched by others until next() has returned
   // nullptr or the reader is gone. Buffers too large for memory end the run
-  // with exit status 1.
-  record_reader(in_file& file, size_t record_bytes);
+  // with exit status 1. About `stretch_bytes` are read at a time (at least
+  // one record), but no more than kStretchBytes the first time, which is
+  // read on the caller's thread: a small file costs no large buffer, and
+  // the caller waits for the first read only.
+  record_reader(in_file& file, size_t record_bytes, size_t stretch_bytes = kStretchBytes);
   record_reader(const record_reader&) = delete;
   record_reader& operator=(const record_reader&) = delete;
   ~record_reader();  // waits for a read in flight
@@ -29,6 +36,11 @@ class record_reader {
   // error ends the run here, once the records of the stretches read before it
   // have been returned.
   const unsigned char* next();
+  // The next complete records as one block, at most `most` (at least 1) of
+  // them and never more than the rest of the stretch read last; `count`
+  // tells how many. Valid, like next()'s, until the next call; nullptr (and
+  // count 0) at the end of the file.
+  const unsigned char* next_block(size_t most, size_t& count);
   // Waits for a read in flight and drops its result, so that the file can
   // be closed; next() returns nullptr afterwards.
   void stop();
@@ -41,10 +53,14 @@ class record_reader {
   // Reads the next stretch of the file into `into`; its byte count (or its
   // error) comes from pending_.
   void start_read(unsigned char* into);
+  // Makes the next stretch current once the last one is used up; false at
+  // the end of the file.
+  bool refill();
 
   in_file& file_;
   size_t record_bytes_;
-  size_t capacity_;  // records per buffer
+  size_t capacity_;        // records per buffer
+  size_t first_capacity_;  // records of the first read
   std::unique_ptr<unsigned char[]> buffers_[2];
   int current_ = 0;              // the buffer whose records are being returned
   std::future<size_t> pending_;  // the read into the other one

@@ -17,6 +17,8 @@ namespace {
 
 // Every command-line argument is taken as a text of this many characters.
 constexpr size_t kArgumentChars = 250;
+// More threads than this would cost their stacks and nothing else.
+constexpr int32_t kMostThreads = 1024;
 
 enum class option_id {
   ctl_list,
@@ -30,6 +32,7 @@ enum class option_id {
   netcdf_deflate,
   min_obs,
   series,
+  threads,
   quiet
 };
 
@@ -46,7 +49,7 @@ struct option_spec {
 };
 
 // Tried in this order; the first that matches decides.
-constexpr std::array<option_spec, 12> kOptions = {{
+constexpr std::array<option_spec, 13> kOptions = {{
     {"-i", option_id::ctl_list, "FILE", "control list of regional grid files", "(default ctl_ct.txt)"},
     {"-o", option_id::prefix, "PREFIX", "prefix of every output file name", "(default ct_blended)"},
     {"-y", option_id::period, "M1,Y1,M2,Y2", "composite period, month/year to month/year",
@@ -59,6 +62,7 @@ constexpr std::array<option_spec, 12> kOptions = {{
     {"--netcdf-deflate", option_id::netcdf_deflate, "N", "its deflate level, 0..9", "(default 1)"},
     {"--series", option_id::series, "FILE", "also write the extent and area series, CSV", "(default none)"},
     {"--min-obs", option_id::min_obs, "N", "fewest observations of a cell in those", "(default 1)"},
+    {"--threads", option_id::threads, "N", "threads of the run, 1..1024", "(default all cores)"},
     {"--quiet", option_id::quiet, "", "no progress display", ""},
 }};
 
@@ -129,6 +133,10 @@ void take_value(run_settings& s, const option_spec& o, std::string_view whole,
     case option_id::min_obs:
       read_one(value, s.min_obs, where);
       if (s.min_obs < 1) fail(where, "The fewest observations must be an integer of at least 1");
+      return;
+    case option_id::threads:
+      read_one(value, s.threads, where);
+      if (s.threads < 1 || s.threads > kMostThreads) fail(where, "The thread count must lie within 1..1024");
       return;
     case option_id::quiet:
       return;

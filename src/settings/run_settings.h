@@ -42,6 +42,9 @@ struct run_settings {
   // --min-obs: a cell-month with fewer observations is empty in the NetCDF
   // file and the series (the byte grids and CPT files take one).
   int32_t min_obs = 1;
+  // --threads: threads of the run's passes (0: the run's default, every
+  // core the process may run on).
+  int32_t threads = 0;
   // --quiet: no progress display.
   bool quiet = false;
 

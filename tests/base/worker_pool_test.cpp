@@ -1,6 +1,7 @@
 #include "base/worker_pool.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <stdexcept>
@@ -10,10 +11,12 @@
 namespace icecomp {
 namespace {
 
-TEST(WorkerPool, DefaultUsesOneToEightThreads) {
-  const int n = default_thread_count();
-  EXPECT_GE(n, 1);
-  EXPECT_LE(n, 8);
+// The default is every core this process may run on.
+TEST(WorkerPool, DefaultUsesEveryAllowedCore) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  EXPECT_EQ(default_thread_count(), CPU_COUNT(&allowed));
   EXPECT_EQ(worker_pool(0).threads(), 1);
 }
 

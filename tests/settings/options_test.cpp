@@ -28,7 +28,7 @@ std::string settings(const run_settings& s) {
          std::to_string(s.period.yy_start) + "," + std::to_string(s.period.mm_end) + "," +
          std::to_string(s.period.yy_end) + " p=" + std::to_string(s.run_log_switch) +
          " tsv=" + std::to_string(s.cpt_switch) + " varsk=" + std::to_string(s.varsk_switch) +
-         " 9=" + std::to_string(s.nodata_value);
+         " 9=" + std::to_string(s.nodata_value) + " threads=" + std::to_string(s.threads);
 }
 
 // The default settings with `change` applied.
@@ -52,7 +52,8 @@ std::string scan(const std::vector<std::string>& args) {
 TEST(Options, Defaults) {
   const scanned_options o = read_options({});
   EXPECT_EQ(o.request, info_request::none);
-  EXPECT_EQ(settings(o.settings), "i=ctl_ct.txt o=ct_blended y=1,1901,12,2013 p=0 tsv=0 varsk=0 9=122");
+  EXPECT_EQ(settings(o.settings),
+            "i=ctl_ct.txt o=ct_blended y=1,1901,12,2013 p=0 tsv=0 varsk=0 9=122 threads=0");
   EXPECT_EQ(o.settings.run_log_name, "params.txt");
   EXPECT_TRUE(o.settings.entries.empty());
   EXPECT_EQ(o.settings.nodata().value(), 122);
@@ -87,6 +88,7 @@ TEST(Options, ScanTable) {
   auto tsv = [](int32_t v) { return [=](run_settings& d) { d.cpt_switch = v; }; };
   auto varsk = [](int32_t v) { return [=](run_settings& d) { d.varsk_switch = v; }; };
   auto nodata = [](int16_t v) { return [=](run_settings& d) { d.nodata_value = v; }; };
+  auto threads = [](int32_t v) { return [=](run_settings& d) { d.threads = v; }; };
   struct {
     std::vector<std::string> args;
     std::function<void(run_settings&)> expected;
@@ -129,6 +131,8 @@ TEST(Options, ScanTable) {
       {{"-o"}, none},
       {{"", "-", "--", "-9x", "7"}, nodata(7)},
       {{"-help", "-hx", "--versions", "-"}, none},
+      {{"--threads", "4"}, threads(4)},
+      {{"--threads", "1", "--threads", "1024"}, threads(1024)},
   };
   for (const auto& c : cases) {
     std::string joined;
@@ -161,6 +165,9 @@ TEST(Options, RejectedValuesNameTheOptionAndTheValue) {
       {{"-p", "1", "-tsv", "y", "-p", "z"}, "option -tsv, value 'y'", "Bad integer for item 1 in list input"},
       // A control character in the value must not break the message's lines.
       {{"-y", "1\n2"}, "option -y, value '1?2'", "Bad integer for item 1 in list input"},
+      {{"--threads", "0"}, "option --threads, value '0'", "The thread count must lie within 1..1024"},
+      {{"--threads", "1025"}, "option --threads, value '1025'", "The thread count must lie within 1..1024"},
+      {{"--threads", "all"}, "option --threads, value 'all'", "Bad integer for item 1 in list input"},
   };
   for (const auto& c : cases) {
     fatal_error e = expect_fatal([&] { read_options(views(c.args)); });
