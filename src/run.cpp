@@ -144,10 +144,11 @@ void ingest(const run_settings& settings, run_data& data, run_log& log, const ru
 void write_composites(const run_settings& settings, const run_data& data,
                       const std::vector<period_month>& months, const prepared_outputs& files,
                       output_set& outputs, worker_pool& pool, console& con) {
-  for (size_t k = 0; k < kCompositeFiles.size(); ++k) {
-    write_grd(*files.grids[k], data.store, months, kCompositeFiles[k].kind, pool);
-    outputs.close(*files.grids[k]);
-  }
+  grid_files grids{};
+  for (size_t k = 0; k < kCompositeFiles.size(); ++k)
+    grids[static_cast<size_t>(kCompositeFiles[k].kind)] = files.grids[k];
+  write_grids(grids, data.store, months, pool);
+  for (size_t k = 0; k < kCompositeFiles.size(); ++k) outputs.close(*files.grids[k]);
   if (settings.cpt() == cpt_variant::none) return;
   for (size_t k = 0; k < kCompositeFiles.size(); ++k) {
     const cpt_job job{data.store, months, settings.nodata(), kCompositeFiles[k].kind};

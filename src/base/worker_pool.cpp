@@ -109,6 +109,11 @@ void worker_pool::wait() {
   if (error) std::rethrow_exception(error);
 }
 
+void worker_pool::join() {
+  work_on_job();
+  wait();
+}
+
 void worker_pool::settle() noexcept {
   std::unique_lock<std::mutex> lock(mutex_);
   job_done_.wait(lock, [&] { return finished_ == count_ && busy_ == 0; });

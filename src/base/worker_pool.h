@@ -48,14 +48,18 @@ class worker_pool {
   // Waits for the job in flight (if any); rethrows the first exception of
   // its tasks.
   void wait();
+  // Takes the tasks of the job in flight that no helper has begun on the
+  // caller's thread as well, then waits like `wait`.
+  void join();
   // Waits like `wait` but drops a task's exception: for unwinding, when an
   // error of the caller's own is already on its way.
   void settle() noexcept;
 
   // Produces items 0..count-1 in order, each prepared by tasks(k) tasks
   // prepare(k, t) and then handed on by emit(k) on the caller's thread;
-  // while item k is emitted, item k+1 is prepared on the helpers. Item 0 is
-  // prepared on all threads. When emit throws, the item being prepared is
+  // while item k is emitted, item k+1 is prepared on the helpers, and the
+  // caller joins them once it has emitted. Item 0 is prepared on all
+  // threads. When emit throws, the item being prepared is
   // finished before the exception leaves, so what it writes may live in
   // the caller's frame.
   template <class Tasks, class Prepare, class Emit>
@@ -66,7 +70,7 @@ class worker_pool {
       for (size_t k = 0; k < count; ++k) {
         if (k + 1 < count) start(tasks(k + 1), [&, k](int64_t t) { prepare(k + 1, t); });
         emit(k);
-        wait();
+        join();
       }
     } catch (...) {
       settle();

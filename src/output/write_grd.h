@@ -2,6 +2,7 @@
 // files").
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "base/composite_store.h"
@@ -19,5 +20,14 @@ namespace icecomp {
 // `pool` cuts the records out of it while the last ones are written.
 void write_grd(out_file& file, const composite_store& store, const std::vector<period_month>& months,
                int kind, worker_pool& pool);
+
+// The files of the five kinds, by output_kind; a kind without a file is
+// not written.
+using grid_files = std::array<out_file*, 5>;
+// Writes every file of `files` as write_grd does, all in one pass over the
+// store: each month is cut into its five records at once, and the files
+// get their records batch by batch, in the order of the kinds.
+void write_grids(const grid_files& files, const composite_store& store,
+                 const std::vector<period_month>& months, worker_pool& pool);
 
 }  // namespace icecomp

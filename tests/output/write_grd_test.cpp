@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "output/grid_cut.h"
 #include "output_fixture.h"
 #include "support/faulty_file_system.h"
 #include "support/test_support.h"
@@ -254,6 +255,85 @@ TEST(WriteGrd, FailuresEndTheRunNamingTheFile) {
   EXPECT_EQ(e.status(), 2);
   EXPECT_EQ(e.where(), "byte-grid composite file");
   EXPECT_EQ(read_file(dir.file("odd.dat")), "");
+}
+
+}  // namespace
+}  // namespace icecomp
+
+namespace icecomp {
+namespace {
+
+// The vector cut gives the plain cut's bytes for every kind of field value,
+// also where a row's length is no multiple of its step.
+TEST(GridCut, VectorCutMatchesThePlainOne) {
+  const int16_t wide[] = {0, 1, 100, 101, 122, 255, 256, 257, 999, 32767, -1, -2, -128, -999, -32768};
+  const int8_t narrow[] = {0, 1, 100, 101, 110, 122, 127, -1, -128, 25};
+  std::vector<cell_stat> cells;
+  for (int16_t mea : wide) {
+    for (int16_t num : wide) {
+      const size_t k = cells.size();
+      cells.push_back(cell_stat{mea, num, narrow[k % 10], narrow[(k / 10) % 10], narrow[(k / 3) % 10], 0});
+    }
+  }
+  for (int n : {int(cells.size()), 1440, 16, 15, 1}) {
+    std::array<std::vector<uint8_t>, 5> vector_bytes, plain_bytes;
+    kind_rows vector_rows{}, plain_rows{};
+    for (size_t kind = 0; kind < 5; ++kind) {
+      vector_bytes[kind].assign(static_cast<size_t>(n), 0xAA);
+      plain_bytes[kind].assign(static_cast<size_t>(n), 0x55);
+      vector_rows[kind] = vector_bytes[kind].data();
+      plain_rows[kind] = plain_bytes[kind].data();
+    }
+    std::vector<cell_stat> row(static_cast<size_t>(n));
+    for (size_t i = 0; i < row.size(); ++i) row[i] = cells[i % cells.size()];
+    cut_grid_bytes(row.data(), n, vector_rows);
+    cut_grid_bytes_plain(row.data(), n, plain_rows);
+    for (size_t kind = 0; kind < 5; ++kind) EXPECT_EQ(vector_bytes[kind], plain_bytes[kind]) << n << " cells";
+  }
+  // The plain cut itself: count capped at 255, the others their low byte.
+  uint8_t out[5];
+  const kind_rows one = {&out[0], &out[1], &out[2], &out[3], &out[4]};
+  const cell_stat c{-999, 300, -5, 101, 90, 0};
+  cut_grid_bytes_plain(&c, 1, one);
+  EXPECT_EQ(out[kind_mea], 25);
+  EXPECT_EQ(out[kind_num], 255);
+  EXPECT_EQ(out[kind_max], 101);
+  EXPECT_EQ(out[kind_min], 251);
+  EXPECT_EQ(out[kind_src], 90);
+}
+
+// The five files written in one pass are those written one by one, on any
+// number of threads, and a kind without a file is left out.
+TEST(WriteGrids, OnePassGivesTheFilesOfSeparatePasses) {
+  for (int threads : {1, 2, 5}) {
+    scratch_dir dir;
+    auto s = make_state(2, 1950, 6, 1951, 122, threads);  // 17 months: three batches
+    for (int mm = 1; mm <= 12; ++mm) {
+      for (int i = 1; i <= 1440; i += 37) {
+        s->store->at(i, (i * mm) % 180 + 1, mm, 1950) =
+            cell_stat{int16_t(i * mm), int16_t(1 + (i * mm) % 300), int8_t(mm), int8_t(i % 101), 40, 0};
+        s->store->at(i, 181 - (i % 180 + 1), mm, 1951) = cell_stat{int16_t(mm * 9), 1, 0, 100, 10, 0};
+      }
+    }
+    s->finalise();
+    grid_files files{};
+    std::array<out_file, 5> opened;
+    for (int kind : kKinds) {
+      if (kind == kind_max) continue;
+      s->grd(dir.file("one_" + std::to_string(kind) + ".dat"), kind);
+      opened[size_t(kind)].open(dir.file("all_" + std::to_string(kind) + ".dat"), "byte-grid composite file");
+      files[size_t(kind)] = &opened[size_t(kind)];
+    }
+    write_grids(files, *s->store, s->months(), *s->pool);
+    for (int kind : kKinds) {
+      if (kind == kind_max) continue;
+      opened[size_t(kind)].close();
+      EXPECT_EQ(read_file(dir.file("all_" + std::to_string(kind) + ".dat")),
+                read_file(dir.file("one_" + std::to_string(kind) + ".dat")))
+          << "kind " << kind << ", " << threads << " threads";
+    }
+    EXPECT_FALSE(testing::file_exists(dir.file("all_2.dat")));
+  }
 }
 
 }  // namespace
