@@ -8,11 +8,11 @@
 namespace icecomp::testing {
 
 int32_t ingest_pieces::grd(const ctl_entry& entry) {
-  return read_grd(entry, period, nodata, *store, *counts, con).taken;
+  return read_grd(entry, period, nodata, *store, *counts, con, disk(), *pool).taken;
 }
 
 void ingest_pieces::bld(const std::string& dat_name, const std::string& src_name) {
-  read_bld(dat_name, src_name, period, {nodata, take_varsk}, *store, *counts, con);
+  read_bld(dat_name, src_name, period, {nodata, take_varsk}, *store, *counts, con, disk(), *pool);
 }
 
 std::unique_ptr<ingest_pieces> make_state(int32_t yy_start, int32_t yy_end, int16_t nodata) {

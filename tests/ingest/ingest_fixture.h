@@ -11,6 +11,7 @@
 #include "base/missing_code.h"
 #include "base/month_period.h"
 #include "base/source_counts.h"
+#include "base/worker_pool.h"
 
 namespace icecomp::testing {
 
@@ -23,6 +24,8 @@ struct ingest_pieces {
   std::unique_ptr<composite_store> store;
   std::unique_ptr<source_counts> counts;
   console con{-1};
+  // The readers fold months on this pool's threads.
+  std::unique_ptr<worker_pool> pool = std::make_unique<worker_pool>(1);
 
   // The readers on these pieces; grd returns the file's grid count.
   int32_t grd(const ctl_entry& entry);
