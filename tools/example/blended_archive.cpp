@@ -8,6 +8,7 @@
 #include "calendar.h"
 #include "ice_field.h"
 #include "no_observation.h"
+#include "noisy_cells.h"
 #include "random.h"
 
 namespace icecomp_example {
@@ -44,7 +45,7 @@ std::array<int, 3> record_days(int per_month) {
   return {1, 11, 21};
 }
 
-void draw_record(const geography& geo, uint64_t seed, int64_t day, uint8_t* conc, uint8_t* src) {
+void draw_record(const geography& geo, uint64_t seed, bool noisy, int64_t day, uint8_t* conc, uint8_t* src) {
   const civil_date date = date_of_day(day);
   const ice_day field(seed, day);
   const archive_sources sources(seed, date.year, date.month);
@@ -59,7 +60,9 @@ void draw_record(const geography& geo, uint64_t seed, int64_t day, uint8_t* conc
     for (int col = 1; col <= grid_cols; ++col) {
       uint8_t& c = c_out[col - 1];
       uint8_t& s = s_out[col - 1];
-      if (geo.land(col, row)) {
+      noisy_cell scatter;
+      if (noisy) scatter = draw_noisy_cell(seed, 0, day, col, row);
+      if (geo.land(col, row) || scatter.land) {
         c = archive_land;
         s = no_contributor;
         continue;
@@ -90,7 +93,7 @@ void draw_record(const geography& geo, uint64_t seed, int64_t day, uint8_t* conc
       const int noise = static_cast<int>((bits >> 40) % 7) - 3;
       int value = concentration(lat - field.edge(col, sea), archive_marginal_zone, winter, noise);
       if (value > 0 && winter > 512 && geo.coast(col, row) && ((bits >> 48) & 3) == 0) value = 101;
-      c = static_cast<uint8_t>(value);
+      c = static_cast<uint8_t>(noisy && value <= 100 ? scatter.applied(value) : value);
     }
     c_out[grid_cols] = s_out[grid_cols] = '\r';
     c_out[grid_cols + 1] = s_out[grid_cols + 1] = '\n';
@@ -118,7 +121,7 @@ std::vector<file_summary> write_blended_archive(const std::string& dir, const ge
         const civil_date date{year, month, record_days(per_month)[static_cast<std::size_t>(k)]};
         write_date_text(date, reinterpret_cast<char*>(conc.data()));
         write_date_text(date, reinterpret_cast<char*>(src.data()));
-        draw_record(geo, options.seed, day_number(date), conc.data() + 12, src.data() + 12);
+        draw_record(geo, options.seed, options.noisy, day_number(date), conc.data() + 12, src.data() + 12);
         conc_out.write(conc.data(), conc.size());
         src_out.write(src.data(), src.size());
         ++conc_summary.records;

@@ -4,7 +4,7 @@
 // archive pair mosaic_blended.dat / mosaic_blended.src with one record per
 // month up to 1971.
 //
-//   icecomp-example --out DIR [--seed N] [--years Y1,Y2] [--size F] [--full]
+//   icecomp-example --out DIR [--seed N] [--years Y1,Y2] [--size F] [--full] [--noisy]
 //
 //   --out DIR      folder to write into, created if missing (required)
 //   --seed N       seed of the ice fields (default 1)
@@ -13,6 +13,7 @@
 //                  daily); above 1 up to 11 further chart series (20 entries
 //                  at 2); 2 or 3 archive records a month at 2 and 3
 //   --full         the full-scale input: --years 1901,2013 --size 1
+//   --noisy        concentrations scattered by +-5 %, 3 % of sea cells land
 //
 // The same options always give the same bytes. Exit status 0, 2 for a bad
 // command line, 1 when a file cannot be written.

@@ -63,6 +63,10 @@ parsed_options parse_options(int argc, const char* const* argv) {
       o.help = true;
       return result;
     }
+    if (arg == "--noisy") {
+      o.noisy = true;
+      continue;
+    }
     if (arg == "--full") {
       o.first_year = 1901;
       o.last_year = 2013;
@@ -95,7 +99,7 @@ parsed_options parse_options(int argc, const char* const* argv) {
 }
 
 std::string usage_text() {
-  return R"(Usage: icecomp-example --out DIR [--seed N] [--years Y1,Y2] [--size F] [--full]
+  return R"(Usage: icecomp-example --out DIR [--seed N] [--years Y1,Y2] [--size F] [--full] [--noisy]
 
 Writes a complete example input set for icecomp into DIR (created if missing):
   ctl_ct.txt                          control list, one entry per regional file
@@ -116,6 +120,9 @@ Options:
                   a month, at 3 and above 3. 0.1 makes a tiny test fixture.
   --full          the full-scale input: --years 1901,2013 --size 1 (about 1.1 GB);
                   later options still override it
+  --noisy         every concentration scattered by up to 5 percent either way
+                  and 3 % of the sea cells charted as land, which compresses far
+                  worse (a workload for the NetCDF file's deflate)
   -h, --help      print this text and exit
 )";
 }

@@ -11,7 +11,8 @@ struct generator_options {
   uint64_t seed = 1;
   int first_year = 1965;
   int last_year = 1975;
-  double size = 1;  // size factor
+  double size = 1;     // size factor
+  bool noisy = false;  // --noisy: scattered values and land
   bool help = false;
 };
 

@@ -8,6 +8,7 @@
 #include "calendar.h"
 #include "ice_field.h"
 #include "no_observation.h"
+#include "noisy_cells.h"
 #include "random.h"
 
 namespace icecomp_example {
@@ -42,7 +43,7 @@ unobserved_patch draw_patch(random_stream& rng, int ncol, int nrow) {
 // Fills `grid` (after the record's 12-byte head) with one chart of `series`
 // for `day`.
 void draw_chart(const chart_series& series, const geography& geo, const std::vector<int>& columns,
-                uint64_t seed, int64_t day, uint8_t* grid) {
+                uint64_t seed, bool noisy, int64_t day, uint8_t* grid) {
   const chart_style& style = series.style;
   const ice_day field(seed, day);
   random_stream rng(hash_keys(seed, static_cast<uint64_t>(series.id), static_cast<uint64_t>(day)));
@@ -56,7 +57,9 @@ void draw_chart(const chart_series& series, const geography& geo, const std::vec
     uint8_t* out = grid + static_cast<std::size_t>(r) * (series.ncol + 2);
     for (int c = 0; c < series.ncol; ++c) {
       const int col = columns[c];
-      if (geo.land(col, row)) {
+      noisy_cell scatter;
+      if (noisy) scatter = draw_noisy_cell(seed, static_cast<uint64_t>(series.id) + 1, day, col, row);
+      if (geo.land(col, row) || scatter.land) {
         out[c] = style.land;
         continue;
       }
@@ -78,7 +81,7 @@ void draw_chart(const chart_series& series, const geography& geo, const std::vec
       if (value > 0 && winter > 512 && geo.coast(col, row) && ((bits >> 32) & 1) != 0) {
         value = style.fast_ice;
       }
-      out[c] = static_cast<uint8_t>(value);
+      out[c] = static_cast<uint8_t>(noisy ? scatter.applied(value) : value);
     }
     out[series.ncol] = '\r';
     out[series.ncol + 1] = '\n';
@@ -112,7 +115,7 @@ file_summary write_regional_file(const std::string& dir, const chart_series& ser
     const civil_date date = date_of_day(day);
     if (date.year < from_year || ((series.months >> (date.month - 1)) & 1) == 0) continue;
     write_date_text(date, reinterpret_cast<char*>(record.data()));
-    draw_chart(series, geo, columns, options.seed, day, record.data() + 12);
+    draw_chart(series, geo, columns, options.seed, options.noisy, day, record.data() + 12);
     out.write(record.data(), record.size());
     ++summary.records;
   }
