@@ -4,13 +4,14 @@
 //
 //   icecomp-floor floor --store BYTES --dir DIR [--chunk BYTES] [--threads N]
 //                       [--read LABEL FILE]... [--write LABEL BYTES]...
-//       allocates and fills a buffer of BYTES (on N threads, by default as
-//       many as icecomp uses: the cores it may run on, at most 8), reads
-//       every byte of each FILE, passes over the buffer once (on N threads
-//       as well), writes BYTES to a new file in DIR
-//       for each --write with plain large writes (of --chunk bytes, 1 MiB by
-//       default), releases the buffer and deletes the files; times every
-//       step, summed by LABEL
+//       creates a new file in DIR for each --write and reserves its BYTES
+//       (untimed, as icecomp does while it prepares), allocates and fills a
+//       buffer of BYTES (on N threads, by default as many as icecomp uses:
+//       the cores it may run on), reads every byte of each FILE, passes
+//       over the buffer once (on N threads as well), writes each file's
+//       BYTES with plain large writes (of --chunk bytes, 1 MiB by default),
+//       releases the buffer and deletes the files; times every step,
+//       summed by LABEL
 //   icecomp-floor run [-w DIR]... [-s FILE] -- COMMAND [ARG]...
 //       runs COMMAND (its standard output into FILE), reports its process
 //       id, wall, user and system time and peak resident memory, and the
@@ -100,9 +101,17 @@ int64_t read_file(const std::string& name, std::vector<char>& buffer) {
   return total;
 }
 
-void write_file(const std::string& name, int64_t bytes, const std::vector<char>& buffer) {
+// A new output file with its room reserved, as icecomp reserves its
+// temporaries: without it the floor's writes would pay for the file
+// system's block allocation, which the run's writes do not.
+int create_reserved(const std::string& name, int64_t bytes) {
   const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) die("open " + name);
+  if (bytes > 0) (void)::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, bytes);  // where the file system can
+  return fd;
+}
+
+void write_file(int fd, const std::string& name, int64_t bytes, const std::vector<char>& buffer) {
   int64_t left = bytes;
   while (left > 0) {
     const size_t want =
@@ -164,6 +173,12 @@ int floor_run(int argc, char** argv) {
   std::vector<char> buffer(static_cast<size_t>(chunk), 'x');  // not all zeros, in case zero pages are special
   tally in, out;
   const size_t words = static_cast<size_t>(store) / sizeof(uint64_t);
+  std::vector<std::string> written;
+  std::vector<int> descriptors;
+  for (const auto& [label, n] : writes) {
+    written.push_back(dir + "/icecomp-floor-" + std::to_string(written.size()) + ".tmp");
+    descriptors.push_back(create_reserved(written.back(), n));
+  }
 
   double t = now();
   auto lap = [&t] {
@@ -191,11 +206,9 @@ int floor_run(int argc, char** argv) {
   });
   keep(p);
   const double pass = lap();
-  std::vector<std::string> written;
-  for (const auto& [label, n] : writes) {
-    written.push_back(dir + "/icecomp-floor-" + std::to_string(written.size()) + ".tmp");
-    write_file(written.back(), n, buffer);
-    out.add(label, lap(), n);
+  for (size_t k = 0; k < writes.size(); ++k) {
+    write_file(descriptors[k], written[k], writes[k].second, buffer);
+    out.add(writes[k].first, lap(), writes[k].second);
   }
   uint64_t check = 0;
   for (size_t k = 0; k < words; k += 4096) check += p[k];

@@ -13,12 +13,10 @@ namespace icecomp {
 
 namespace {
 
-// Months per batch. Compressed chunks are small and their compression is
-// the work, so a batch of them is encoded on every thread (the caller's
-// too) and then handed to the file. Raw chunks (level 0) are large and
-// cheap to cut, so the helpers cut the next batch while the caller writes
-// the last one.
-constexpr size_t kCompressedBatchMonths = 8;
+// Months per batch: compressed chunks are small and their compression is
+// the work, so a batch holds more of them than of the large raw chunks
+// (level 0), which are cheap to cut.
+constexpr size_t kCompressedBatchMonths = 16;
 constexpr size_t kRawBatchMonths = 4;
 
 void check_content(const std::string& display_name, const composite_store& store, const netcdf_content& c) {
@@ -59,15 +57,10 @@ void write_month_chunks(const std::string& path, const std::string& display_name
                  static_cast<int64_t>(b * batch_months + t / kCellVariables), chunk.bytes.data(), chunk.size);
     }
   };
-  if (c.deflate_level > 0) {
-    for (size_t b = 0; b < batches; ++b) {
-      pool.run(static_cast<int64_t>(chunks_in(b)), [&](int64_t t) { encode(b, t); });
-      emit(b);
-    }
-  } else {
-    pool.pipeline(
-        batches, [&](size_t b) { return static_cast<int64_t>(chunks_in(b)); }, encode, emit);
-  }
+  // The helpers encode the next batch while the caller hands the last one
+  // to the file; then the caller joins them.
+  pool.pipeline(
+      batches, [&](size_t b) { return static_cast<int64_t>(chunks_in(b)); }, encode, emit);
   sink.close();
 }
 
