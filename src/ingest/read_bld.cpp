@@ -88,6 +88,10 @@ archive_result read_bld(const std::string& dat_name, const std::string& src_name
   // code, by the code's byte.
   const auto fill_record = [&](const unsigned char* conc, const unsigned char* raw, cell_stat* slice,
                                std::array<int32_t, 256>& filled) {
+    // Filled cells are counted by raw source byte, in four tallies taken in
+    // turn: neighbouring cells mostly share a byte, and one tally would make
+    // each cell wait for the previous one's count.
+    std::array<std::array<int32_t, 256>, 4> by_raw{};
     for (int j = 0; j < kRows; ++j) {
       const unsigned char* conc_row = conc + kHeadBytes + size_t{kRowBytes} * j;
       const unsigned char* src_row = raw + kHeadBytes + size_t{kRowBytes} * j;
@@ -104,9 +108,11 @@ archive_result read_bld(const std::string& dat_name, const std::string& src_name
         const uint64_t mask = 0 - static_cast<uint64_t>(fill);
         const uint64_t w = old ^ (((by_value.word[b] | by_source.word[r]) ^ old) & mask);
         store_word(cells[i], w);
-        filled[static_cast<uint8_t>(codes[r])] += fill;
+        by_raw[static_cast<size_t>(i & 3)][r] += fill;
       }
     }
+    for (size_t r = 0; r < 256; ++r)
+      filled[static_cast<uint8_t>(codes[r])] += by_raw[0][r] + by_raw[1][r] + by_raw[2][r] + by_raw[3][r];
   };
 
   con.put("\r\n");
