@@ -23,7 +23,7 @@ run_result run_import(const std::vector<std::string>& args, const std::string& c
   return run_program(ICECOMP_IMPORT_EXE, args, cwd);
 }
 
-int record_cell(const std::string& record, int col0, int row0, int ncol, int column, int row) {
+int record_cell(std::string_view record, int col0, int row0, int ncol, int column, int row) {
   const int file_column = ((column - 1 - col0) % 1440 + 1440) % 1440;
   const size_t at = 12 + size_t(ncol + 2) * size_t(row - 1 - row0) + size_t(file_column);
   return static_cast<signed char>(record.at(at));

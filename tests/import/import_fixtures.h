@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gdal_fixtures/gdal_fixtures.h"
@@ -25,6 +26,6 @@ run_result run_import(const std::vector<std::string>& args, const std::string& c
 
 // The cell (column, row) of a record of a regional grid file of window
 // (col0, row0, ncol, nrow); -1 .. 127 as written.
-int record_cell(const std::string& record, int col0, int row0, int ncol, int column, int row);
+int record_cell(std::string_view record, int col0, int row0, int ncol, int column, int row);
 
 }  // namespace icecomp::testing

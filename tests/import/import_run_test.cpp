@@ -80,7 +80,7 @@ TEST(ImportRun, PolarGridRasterFlagsStayEmpty) {
     int sixty = 0, empty = 0, other = 0;
     for (int row = 1; row <= 180; ++row) {
       for (int column = 1; column <= 1440; ++column) {
-        const int v = record_cell(grd.substr(k * record, record), 0, 0, 1440, column, row);
+        const int v = record_cell(std::string_view(grd).substr(k * record, record), 0, 0, 1440, column, row);
         (v == 60 ? sixty : v == -1 ? empty : other)++;
       }
     }
