@@ -72,7 +72,8 @@ bool write_sigrid_shapefile(const std::string& path, const std::vector<sigrid_po
     feature->SetField("POLY_TYPE", p.poly_type.c_str());
     feature->SetField("CT", p.ct.c_str());
     feature->SetGeometry(&polygon);
-    if (layer->CreateFeature(feature.get()) != OGRERR_NONE) return failed(path, "a polygon cannot be written");
+    if (layer->CreateFeature(feature.get()) != OGRERR_NONE)
+      return failed(path, "a polygon cannot be written");
   }
   return true;
 }
@@ -104,8 +105,8 @@ bool write_polar_geotiff(const std::string& path, int (*value)(double, double, v
   band->SetMetadataItem("flag_values", "251 252 253 254 255");
   band->SetMetadataItem("flag_meanings", "pole_hole lake coast land missing");
   band->SetMetadataItem("units", "percent");
-  if (band->RasterIO(GF_Write, 0, 0, kWidth, kHeight, pixels.data(), kWidth, kHeight, GDT_Byte, 0, 0, nullptr) !=
-      CE_None) {
+  if (band->RasterIO(GF_Write, 0, 0, kWidth, kHeight, pixels.data(), kWidth, kHeight, GDT_Byte, 0, 0,
+                     nullptr) != CE_None) {
     return failed(path, "cannot be written");
   }
   return true;
