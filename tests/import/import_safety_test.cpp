@@ -44,6 +44,9 @@ TEST(ImportSafety, EveryFailureNamesItsFileAndChangesNothing) {
   write_sigrid_chart(dir.file("undated.shp"), f.wgs84,
                      {sigrid_polygon("I", "92", box_polygon(f.wgs84, 10, 70, 11, 71))});
   write_file(dir.file("codes.txt"), "9+ 95\nten 10 percent\n");
+  write_sigrid_chart(dir.file("odd_20100301.shp"), f.wgs84,
+                     {sigrid_polygon("I", "7x", box_polygon(f.wgs84, 10, 70, 11, 71)),
+                      sigrid_polygon("I", "92", box_polygon(f.wgs84, 11, 70, 12, 71))});
   const auto before = folder_copy(dir);
 
   const std::vector<std::string> base = {"--out", "cis.grd", "--code", "50", "--control", "ctl.txt"};
@@ -62,9 +65,9 @@ TEST(ImportSafety, EveryFailureNamesItsFileAndChangesNothing) {
        "codes.txt:2",
        "Expected 'CODE VALUE'"},
       {{"--window", "0,170,10,11", "good_20100301.shp"}, "--window 0,170,10,11", "Window off the grid"},
-      {{"--strict", "--date", "2010-03-01", "noct_20100301.shp", "good_20100301.shp"},
-       "noct_20100301.shp",
-       "no attribute"},
+      {{"--strict", "good_20100301.shp", "odd_20100301.shp"},
+       "odd_20100301.shp",
+       "1 polygon with values the code table does not know: CT '7x' (1); give --codes"},
       {{"--append", "good_20100301.shp"}, "--append", "Needs the window of cis.grd"},
       {{"--append", "--window", "0,0,3,3", "good_20100301.shp"}, "cis.grd", "cut short"},
       {{"--out", "good_20100301.shp", "good_20100301.shp"}, "", "chart"},
