@@ -71,7 +71,13 @@ std::optional<entry_match> find_entry(const std::string& list_name, const std::s
     };
     read_free_format(line, targets, where);
     if (e.fname.empty()) fail(where, "Entry without a file name; mend the control list first");
-    if (!match && same_file(e.fname, regional_file)) match = entry_match{line_begin, content_end, e};
+    if (!same_file(e.fname, regional_file)) continue;
+    // Two entries of one file would fold its records twice; which one to
+    // replace is the user's choice.
+    if (match)
+      fail(where, "A second entry for " + printable(regional_file) + " (the first is on line " +
+                      std::to_string(match->line_no) + "); remove one");
+    match = entry_match{line_begin, content_end, line_no, e};
   }
   return match;
 }
