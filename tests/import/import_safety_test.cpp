@@ -119,6 +119,13 @@ TEST(ImportSafety, ControlListRewrittenKeepingItsCommentsAndAppend) {
   EXPECT_EQ(record_cell(std::string_view(grd).substr(2 * record), 40, 76, 4, 41, 77), -1);
   EXPECT_EQ(record_cell(std::string_view(grd).substr(2 * record), 40, 76, 4, 43, 77), 0);
 
+  // A list icecomp refuses is refused with icecomp's message, unchanged.
+  write_file(dir.file("bad.txt"), "; x\naari.grd 1440 0 1 1 40 2000 2000\n");
+  r = run_import({"--out", "new.grd", "--code", "50", "--control", "bad.txt", "good_20100301.shp"}, f.cwd());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "bad.txt:2\nField 'col0' = 1440 lies outside 0..1439\n");
+  EXPECT_EQ(read_file(dir.file("bad.txt")), "; x\naari.grd 1440 0 1 1 40 2000 2000\n");
+
   // A list at 20 entries takes no 21st.
   std::string full;
   for (int k = 0; k < 20; ++k) full += "f" + std::to_string(k) + ".grd 0 0 1 1 40 2000 2000\n";
