@@ -134,5 +134,43 @@ TEST(ImportRun, WindowWrapsPastZeroEast) {
   }
 }
 
+TEST(ImportRun, GeoPackageLayerAndOwnCodeTable) {
+  scratch_dir dir;
+  const std::string wgs84 = wgs84_wkt();
+  // Two layers; the second carries egg-code strings in a field of its own.
+  polygon_layer_spec first;
+  first.driver = "GPKG";
+  first.srs_wkt = wgs84;
+  first.field_names = {"POLY_TYPE", "CT"};
+  first.features = {sigrid_polygon("I", "92", box_polygon(wgs84, 10, 70, 11, 71))};
+  first.layer_name = "other";
+  write_polygon_layer(dir.file("eggs_20100301.gpkg"), first);
+  polygon_layer_spec second = first;
+  second.layer_name = "ice";
+  second.field_names = {"EGG"};
+  second.features = {{box_polygon(wgs84, 10, 70, 10.5, 71), {{"EGG", "9+"}}},
+                     {box_polygon(wgs84, 10.5, 70, 11, 71), {{"EGG", "1."}}},
+                     {box_polygon(wgs84, 11, 70, 11.5, 71), {{"EGG", "??"}}}};
+  second.add_to_existing = true;
+  write_polygon_layer(dir.file("eggs_20100301.gpkg"), second);
+  write_file(dir.file("eggs.txt"), "9+ 95\n1. 10\n");
+
+  const run_result r = run_import({"--out", "e.grd", "--code", "50", "--layer", "ice", "--field", "EGG",
+                                   "--codes", "eggs.txt", "eggs_20100301.gpkg"},
+                                  dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("EGG '?\?' (1)"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("window 40,76,4,4"), std::string::npos) << r.out;
+  const std::string grd = read_file(dir.file("e.grd"));
+  EXPECT_EQ(record_cell(grd, 40, 76, 4, 41, 77), 95);
+  EXPECT_EQ(record_cell(grd, 40, 76, 4, 43, 80), 10);
+
+  const run_result missing = run_import(
+      {"--out", "e.grd", "--code", "50", "--layer", "pack", "eggs_20100301.gpkg"}, dir.path().string());
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err.substr(0, missing.err.find('\n')), "eggs_20100301.gpkg");
+  EXPECT_NE(missing.err.find("no layer 'pack'"), std::string::npos) << missing.err;
+}
+
 }  // namespace
 }  // namespace icecomp::testing
