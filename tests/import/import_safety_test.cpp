@@ -1,5 +1,10 @@
 // A failed import changes nothing; the control list keeps every other line.
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
 
 #include "import_fixtures.h"
 
@@ -134,6 +139,35 @@ TEST(ImportSafety, ControlListRewrittenKeepingItsCommentsAndAppend) {
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("20 entries"), std::string::npos) << r.err;
   EXPECT_FALSE(file_exists(dir.file("new.grd")));
+}
+
+TEST(ImportSafety, InterruptedImportChangesNothing) {
+  chart_folder f;
+  std::vector<std::string> args = {"--out", "cis.grd", "--code", "50", "--control", "ctl.txt"};
+  // Enough charts that the import is still reading them when its
+  // temporaries have appeared.
+  for (int day = 1; day <= 16; ++day) {
+    const std::string name = "c_201003" + std::string(day < 10 ? "0" : "") + std::to_string(day) + ".shp";
+    write_sigrid_chart(f.dir.file(name), f.wgs84,
+                       {sigrid_polygon("I", "92", box_polygon(f.wgs84, 10, 70, 11, 71))});
+    args.push_back(name);
+  }
+  const auto before = folder_copy(f.dir);
+  background_run import(ICECOMP_IMPORT_EXE, args, f.cwd());
+  auto has_temporary = [&] {
+    for (const auto& entry : std::filesystem::directory_iterator(f.dir.path()))
+      if (entry.path().filename().string().rfind(".icecomp-", 0) == 0) return true;
+    return false;
+  };
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!has_temporary() && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(has_temporary()) << "no temporary appeared";
+  kill(import.pid(), SIGTERM);
+  const run_result r = import.finish(std::chrono::seconds(30));
+  EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
+  EXPECT_EQ(r.err, "icecomp: interrupted by SIGTERM; no output file was changed\n");
+  EXPECT_EQ(changes(before, folder_copy(f.dir)), "");
 }
 
 }  // namespace
