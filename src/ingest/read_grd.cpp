@@ -185,8 +185,8 @@ grid_file_result read_grd(const ctl_entry& entry, const composite_period& period
 
   // Only the window can change: every cell outside it stays missing.
   const auto fold_record = [&](const taken_record& t) {
-    const fold_context f{steps, code,     kMixedSourceCode,
-                         name,  t.record, reinterpret_cast<const char*>(t.bytes)};
+    const char* date_text = reinterpret_cast<const char*>(t.bytes);
+    const fold_context f{steps, code, kMixedSourceCode, name, t.record, date_text};
     int32_t accepted = 0;
     for (int i = w.first_row; i < w.end_row; ++i) {
       const int row = static_cast<int>(entry.row0) + i + 1;
