@@ -62,7 +62,7 @@ constexpr std::array<option_spec, 13> kOptions = {{
     {"--netcdf-deflate", option_id::netcdf_deflate, "N", "its deflate level, 0..9", "(default 1)"},
     {"--series", option_id::series, "FILE", "also write the extent and area series, CSV", "(default none)"},
     {"--min-obs", option_id::min_obs, "N", "fewest observations of a cell in those", "(default 1)"},
-    {"--threads", option_id::threads, "N", "threads of the run, 1..1024", "(default all cores)"},
+    {"--threads", option_id::threads, "N", "threads of the run, 1..1024", "(default all)"},
     {"--quiet", option_id::quiet, "", "no progress display", ""},
 }};
 
