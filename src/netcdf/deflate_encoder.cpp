@@ -68,7 +68,7 @@ void igzip_deflate(const uint8_t* in, size_t n, std::vector<uint8_t>& out) {
   thread_local std::vector<uint8_t> level_buffer(ISAL_DEF_LVL1_DEFAULT);
   thread_local std::vector<uint8_t> packed;
   padded.resize(n + kInputPadding);
-  std::memcpy(padded.data(), in, n);
+  if (n > 0) std::memcpy(padded.data(), in, n);
   std::fill(padded.begin() + static_cast<std::ptrdiff_t>(n), padded.end(), uint8_t{0});
   // A stream never grows past a stored copy of the input: its block
   // headers and the zlib header and trailer fit in the margin.
