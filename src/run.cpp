@@ -16,6 +16,7 @@
 #include "base/warning.h"
 #include "ingest/read_bld.h"
 #include "ingest/read_grd.h"
+#include "ingest/record_reader.h"
 #include "netcdf/write_netcdf.h"
 #include "output/file_sizes.h"
 #include "output/output_kind.h"
@@ -133,6 +134,8 @@ void ingest(const run_settings& settings, run_data& data, run_log& log, const ru
   const archive_result archive =
       read_bld(kArchiveConcentrations, kArchiveSources, settings.period,
                {settings.nodata(), settings.take_varsk()}, data.store, data.counts, con, context.fs, pool);
+  // The readers' buffers are kept from file to file; the writers need none.
+  record_reader::release_kept_buffers();
   warn_tail(con, kArchiveConcentrations, archive.dat_tail_bytes);
   warn_tail(con, kArchiveSources, archive.src_tail_bytes);
   if (archive.sources_short) {

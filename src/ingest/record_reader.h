@@ -1,8 +1,8 @@
 // Whole fixed-size records from an input file, read several at a time into
-// a buffer allocated once per file. In a file longer than one buffer, the
-// next stretch is read into a second buffer on a thread of its own while
-// the caller works on the records of the first, so that copying the file in
-// costs the caller no time.
+// a buffer allocated once per file, or kept from the file before. In a file
+// longer than one buffer, the next stretch is read into a second buffer on
+// a thread of its own while the caller works on the records of the first,
+// so that copying the file in costs the caller no time.
 #pragma once
 
 #include <cstddef>
@@ -48,8 +48,13 @@ class record_reader {
   // next() has returned nullptr at the end.
   size_t tail_bytes() const { return tail_bytes_; }
 
+  // A reader that is done keeps its buffers for the next one (a few, for
+  // the files of one run); this frees them.
+  static void release_kept_buffers();
+
  private:
-  void allocate(std::unique_ptr<unsigned char[]>& buffer) const;
+  // Buffer k holds capacity_ records: one a reader before it left, or new.
+  void allocate(int k);
   // Reads the next stretch of the file into `into`; its byte count (or its
   // error) comes from pending_.
   void start_read(unsigned char* into);
@@ -61,7 +66,10 @@ class record_reader {
   size_t record_bytes_;
   size_t capacity_;        // records per buffer
   size_t first_capacity_;  // records of the first read
+  size_t stretch_bytes_;
+  bool whole_stretch_ = true;  // the file holds more than one stretch
   std::unique_ptr<unsigned char[]> buffers_[2];
+  size_t sizes_[2] = {0, 0};     // their bytes
   int current_ = 0;              // the buffer whose records are being returned
   std::future<size_t> pending_;  // the read into the other one
   size_t filled_ = 0;            // complete records in the current buffer

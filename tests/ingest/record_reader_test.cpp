@@ -64,6 +64,57 @@ TEST(RecordReader, ReturnsEveryCompleteRecordInOrder) {
   }
 }
 
+// Blocks of the stretch sizes the readers of a run use: every record once,
+// in order, at most `most` at a time and never across two reads; a reader
+// after it takes over its buffers (the first record lands where the last
+// reader's did), and buffers left from larger records still serve.
+TEST(RecordReader, BlocksOfLargeStretchesAndKeptBuffers) {
+  scratch_dir dir;
+  const std::string name = dir.file("records.grd");
+  const size_t record_bytes = 40000;
+  const std::string bytes = numbered_records(700, record_bytes);  // 28 MB: 1 MB, then 8 MB stretches
+  write_file(name, bytes);
+  record_reader::release_kept_buffers();  // none from other tests
+  const unsigned char* first_buffer = nullptr;
+  for (int round = 0; round < 2; ++round) {
+    in_file file;
+    file.open(name, "regional grid file");
+    record_reader reader(file, record_bytes, size_t{8} << 20);
+    size_t k = 0;
+    size_t count = 0;
+    while (const unsigned char* block = reader.next_block(100, count)) {
+      ASSERT_GE(count, 1u);
+      ASSERT_LE(count, 100u);
+      if (k == 0 && round == 0) first_buffer = block;
+      if (k == 0 && round == 1) {
+        EXPECT_EQ(block, first_buffer);
+      }
+      ASSERT_EQ(std::string(reinterpret_cast<const char*>(block), count * record_bytes),
+                bytes.substr(k * record_bytes, count * record_bytes))
+          << "records " << k << " + " << count;
+      k += count;
+    }
+    EXPECT_EQ(k, 700u);
+    EXPECT_EQ(count, 0u);
+  }
+  // Other records in a kept buffer.
+  const std::string small = numbered_records(90000, 100);
+  write_file(name, small);
+  in_file file;
+  file.open(name, "regional grid file");
+  record_reader reader(file, 100, size_t{8} << 20);
+  std::string read;
+  size_t count = 0;
+  for (const unsigned char* block; (block = reader.next_block(SIZE_MAX, count)) != nullptr;) {
+    if (read.empty()) {
+      EXPECT_EQ(block, first_buffer);
+    }
+    read.append(reinterpret_cast<const char*>(block), count * 100);
+  }
+  EXPECT_TRUE(read == small);
+  record_reader::release_kept_buffers();
+}
+
 // A reader abandoned half-way (a fatal error in a record) goes without
 // waiting for the rest of the file and leaves the file to be closed.
 TEST(RecordReader, AbandonedHalfWay) {
