@@ -16,7 +16,7 @@ packages=(
   # GDAL tools the tests compare against
   libgdal-dev gdal-bin
   # the fast deflate encoder of the NetCDF chunks (zlib stays the fallback)
-  libisal-dev
+  libdeflate-dev
 )
 # Sanitizer and fuzzer builds need clang and its runtimes.
 if [[ "${1:-}" == "--with-clang" ]]; then

@@ -79,10 +79,9 @@ record_reader::record_reader(in_file& file, size_t record_bytes, size_t stretch_
   // beyond the file's length allocates nothing (the file has no record).
   if (file.size() >= 0) {
     const auto records = static_cast<uint64_t>(file.size()) / record_bytes_;
-    if (records < capacity_) {
-      capacity_ = static_cast<size_t>(records);
-      whole_stretch_ = false;
-    }
+    if (records < capacity_) capacity_ = static_cast<size_t>(records);
+    // Rounded up to a whole stretch only where the file holds one.
+    whole_stretch_ = static_cast<uint64_t>(file.size()) >= stretch_bytes;
     first_capacity_ = std::min(first_capacity_, capacity_);
     if (capacity_ == 0) {
       at_end_ = true;

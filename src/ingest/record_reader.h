@@ -67,7 +67,7 @@ class record_reader {
   size_t capacity_;        // records per buffer
   size_t first_capacity_;  // records of the first read
   size_t stretch_bytes_;
-  bool whole_stretch_ = true;  // the file holds more than one stretch
+  bool whole_stretch_ = true;  // the file holds a whole stretch
   std::unique_ptr<unsigned char[]> buffers_[2];
   size_t sizes_[2] = {0, 0};     // their bytes
   int current_ = 0;              // the buffer whose records are being returned

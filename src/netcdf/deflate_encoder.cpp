@@ -4,10 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
-#if ICECOMP_HAVE_ISAL
-#include <isa-l/igzip_lib.h>
+#if ICECOMP_HAVE_LIBDEFLATE
+#include <libdeflate.h>
 #endif
 
 namespace icecomp {
@@ -55,52 +56,33 @@ void zlib_deflate(const uint8_t* in, size_t n, int level, std::vector<uint8_t>& 
   out.assign(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(packed.size() - z.avail_out));
 }
 
-#if ICECOMP_HAVE_ISAL
+#if ICECOMP_HAVE_LIBDEFLATE
 
-// igzip's vector loads read a little past the end of its input, and what
-// lies there can change its choice of matches (the stream stays valid, but
-// its bytes would differ from run to run). So it reads a copy of the input
-// followed by zeros.
-constexpr size_t kInputPadding = 256;
-
-void igzip_deflate(const uint8_t* in, size_t n, std::vector<uint8_t>& out) {
-  thread_local std::vector<uint8_t> padded;
-  thread_local std::vector<uint8_t> level_buffer(ISAL_DEF_LVL1_DEFAULT);
+// A whole-buffer compressor per thread, made once: its output is a function
+// of the input bytes and the level alone.
+void fast_deflate(const uint8_t* in, size_t n, std::vector<uint8_t>& out) {
+  struct compressor {
+    libdeflate_compressor* c = libdeflate_alloc_compressor(1);
+    ~compressor() { libdeflate_free_compressor(c); }
+  };
+  thread_local compressor level1;
   thread_local std::vector<uint8_t> packed;
-  padded.resize(n + kInputPadding);
-  if (n > 0) std::memcpy(padded.data(), in, n);
-  std::fill(padded.begin() + static_cast<std::ptrdiff_t>(n), padded.end(), uint8_t{0});
-  // A stream never grows past a stored copy of the input: its block
-  // headers and the zlib header and trailer fit in the margin.
-  packed.resize(n + n / 16 + 1024);
-
-  isal_zstream z;
-  isal_deflate_stateless_init(&z);
-  z.next_in = padded.data();
-  z.avail_in = static_cast<uint32_t>(n);
-  z.next_out = packed.data();
-  z.avail_out = static_cast<uint32_t>(packed.size());
-  z.end_of_stream = 1;
-  z.flush = NO_FLUSH;
-  z.level = 1;
-  z.level_buf = level_buffer.data();
-  z.level_buf_size = static_cast<uint32_t>(level_buffer.size());
-  z.gzip_flag = IGZIP_ZLIB;
-  const int status = isal_deflate_stateless(&z);
-  if (status != COMP_OK || z.avail_in != 0)
-    throw std::runtime_error("igzip: deflate failed (status " + std::to_string(status) + ")");
-  out.assign(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(z.total_out));
+  if (level1.c == nullptr) throw std::bad_alloc();
+  packed.resize(libdeflate_zlib_compress_bound(level1.c, n));
+  const size_t size = libdeflate_zlib_compress(level1.c, in, n, packed.data(), packed.size());
+  if (size == 0) throw std::runtime_error("libdeflate: the stream did not fit its bound");
+  out.assign(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(size));
 }
 
 #endif
 
 }  // namespace
 
-bool fast_level1_deflate() { return ICECOMP_HAVE_ISAL != 0; }
+bool fast_level1_deflate() { return ICECOMP_HAVE_LIBDEFLATE != 0; }
 
 void deflate_stream(const uint8_t* in, size_t n, int level, std::vector<uint8_t>& out) {
-#if ICECOMP_HAVE_ISAL
-  if (level == 1) return igzip_deflate(in, n, out);
+#if ICECOMP_HAVE_LIBDEFLATE
+  if (level == 1) return fast_deflate(in, n, out);
 #endif
   zlib_deflate(in, n, level, out);
 }

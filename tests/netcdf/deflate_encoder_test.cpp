@@ -111,13 +111,13 @@ TEST(DeflateEncoder, StreamDoesNotDependOnEarlierChunks) {
   }
 }
 
-// Level 1 goes through igzip where the build has it; its streams are no
+// Level 1 goes through libdeflate where the build has it; its streams are no
 // larger than zlib's level 1 on a chunk of uniform cells by much.
 TEST(DeflateEncoder, LevelOneIsCompact) {
   const std::vector<uint8_t> uniform(259200, 255);
   std::vector<uint8_t> stream;
   deflate_stream(uniform.data(), uniform.size(), 1, stream);
-  EXPECT_LT(stream.size(), 2000u) << (fast_level1_deflate() ? "igzip" : "zlib");
+  EXPECT_LT(stream.size(), 2000u) << (fast_level1_deflate() ? "libdeflate" : "zlib");
 }
 
 }  // namespace
