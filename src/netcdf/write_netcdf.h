@@ -11,6 +11,7 @@
 #include "base/ctl_entry.h"
 #include "base/missing_code.h"
 #include "base/month_period.h"
+#include "base/region_mask.h"
 #include "base/source_counts.h"
 #include "base/worker_pool.h"
 
@@ -30,6 +31,7 @@ struct netcdf_content {
   std::string command_line;                // for `history`
   std::string version;                     // the tool's version
   std::string created;                     // ISO 8601 UTC time stamp, see creation_time_utc
+  const region_mask* regions = nullptr;    // a region mask for the `region` variable, or none
 };
 
 // The _FillValue of the byte variables (ice_conc, ice_conc_min,
