@@ -30,6 +30,10 @@ enum class option_id {
   netcdf_deflate,
   min_obs,
   series,
+  regions,
+  regions_names,
+  regions_field,
+  region_series,
   quiet
 };
 
@@ -46,7 +50,7 @@ struct option_spec {
 };
 
 // Tried in this order; the first that matches decides.
-constexpr std::array<option_spec, 12> kOptions = {{
+constexpr std::array<option_spec, 16> kOptions = {{
     {"-i", option_id::ctl_list, "FILE", "control list of regional grid files", "(default ctl_ct.txt)"},
     {"-o", option_id::prefix, "PREFIX", "prefix of every output file name", "(default ct_blended)"},
     {"-y", option_id::period, "M1,Y1,M2,Y2", "composite period, month/year to month/year",
@@ -59,6 +63,13 @@ constexpr std::array<option_spec, 12> kOptions = {{
     {"--netcdf-deflate", option_id::netcdf_deflate, "N", "its deflate level, 0..9", "(default 1)"},
     {"--series", option_id::series, "FILE", "also write the extent and area series, CSV", "(default none)"},
     {"--min-obs", option_id::min_obs, "N", "fewest observations of a cell in those", "(default 1)"},
+    {"--regions", option_id::regions, "FILE", "region mask: a raster of codes or polygons", "(default none)"},
+    {"--regions-names", option_id::regions_names, "FILE", "code,name lines naming the raster's codes",
+     "(default its flags)"},
+    {"--regions-field", option_id::regions_field, "NAME", "the polygons' field that names the region",
+     "(default none)"},
+    {"--region-series", option_id::region_series, "FILE", "also write the series by region, CSV",
+     "(default none)"},
     {"--quiet", option_id::quiet, "", "no progress display", ""},
 }};
 
@@ -122,6 +133,18 @@ void take_value(run_settings& s, const option_spec& o, std::string_view whole,
     case option_id::series:
       s.series_file = take_name(o, whole, warnings);
       return;
+    case option_id::regions:
+      s.regions_file = take_name(o, whole, warnings);
+      return;
+    case option_id::regions_names:
+      s.regions_names_file = take_name(o, whole, warnings);
+      return;
+    case option_id::regions_field:
+      s.regions_field = take_name(o, whole, warnings);
+      return;
+    case option_id::region_series:
+      s.region_series_file = take_name(o, whole, warnings);
+      return;
     case option_id::netcdf_deflate:
       read_one(value, s.netcdf_deflate, where);
       if (s.netcdf_deflate < 0 || s.netcdf_deflate > 9) fail(where, "The deflate level must lie within 0..9");
@@ -177,6 +200,9 @@ void check_values(const run_settings& s, std::vector<std::string>& warnings) {
                          "1..12 only");
     }
   }
+  if (!s.regions_file.empty() && s.region_series_file.empty() && s.netcdf_file.empty()) {
+    warnings.push_back("--regions is used by --region-series and --netcdf only; no output takes the mask");
+  }
   const int v = s.nodata_value;
   const int low = s.nodata().low_byte();
   if (v >= 0 && v <= 110) {
@@ -221,6 +247,19 @@ info_request scan_options(run_settings& s, std::span<const std::string_view> arg
   return info_request::none;
 }
 
+// The region options need a mask, and a mask needs a way to name its codes
+// only where the reader cannot find one itself.
+void check_regions(const run_settings& s) {
+  if (!s.regions_file.empty()) return;
+  const char* needs_mask = !s.region_series_file.empty()   ? "--region-series"
+                           : !s.regions_names_file.empty() ? "--regions-names"
+                           : !s.regions_field.empty()      ? "--regions-field"
+                                                           : nullptr;
+  if (needs_mask != nullptr) {
+    fail(std::string("option ") + needs_mask, "It needs a region mask; give one with --regions FILE");
+  }
+}
+
 void check_period(const composite_period& p) {
   if (p.inverted()) return;  // an empty period holds no year at all
   if (p.yy_start < kCounterFirstYear || p.yy_end > kCounterLastYear) {
@@ -233,6 +272,7 @@ scanned_options read_options(std::span<const std::string_view> args) {
   result.request = scan_options(result.settings, args, &result.warnings);
   if (result.request != info_request::none) return result;
   check_period(result.settings.period);
+  check_regions(result.settings);
   check_values(result.settings, result.warnings);
   return result;
 }
