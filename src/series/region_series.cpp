@@ -16,6 +16,7 @@ region_accumulator::region_accumulator(const region_mask& mask, std::vector<peri
       totals_(months_.size() * mask.regions.size()),
       added_(months_.size(), 0),
       region_area_km2_(mask.regions.size(), 0.0) {
+  if (mask.empty()) return;  // no mask: nothing is ever added
   if (mask.cell_region.size() != static_cast<size_t>(kCells)) {
     fail("region mask " + mask.file,
          "The mask holds " + std::to_string(mask.cell_region.size()) + " cells instead of one per grid cell");
