@@ -60,8 +60,8 @@ using icecomp_module_version_fn = int32_t (*)();
 using icecomp_read_mask_fn = int (*)(const icecomp_mask_request* request, icecomp_mask_reply* reply,
                                      icecomp_module_error* error);
 // Every line and polygon of the first layer of `path`; the label of a
-// feature is the value of `label_field` ("" for none, or a field that the
-// layer lacks: an error).
+// feature is the value of `label_field` (a field the layer lacks is an
+// error), or of the layer's first text field when it is "".
 using icecomp_read_shapes_fn = int (*)(const char* path, const char* label_field,
                                        icecomp_shape_callback callback, void* context,
                                        icecomp_module_error* error);

@@ -337,9 +337,17 @@ int cell_at(double lon, double lat) {
 }
 
 void draw_month_map(const canvas& picture, const month_grid& grid, const map_layout& layout,
-                    const map_projection& projection, worker_pool& pool) {
+                    const map_projection& projection, worker_pool& pool, const map_overlays& overlays) {
   fill_cells(picture, grid, layout, projection, pool);
+  if (overlays.coast != nullptr) fill_land(picture, layout, projection, *overlays.coast);
   draw_graticule(picture, layout, projection);
+  const double line = std::max(1.0, layout.font_size / 12);
+  // Region outlines often follow the coast; the coastline is drawn over them.
+  if (overlays.regions != nullptr)
+    stroke_layer(picture, layout, projection, *overlays.regions, kRegionColour, line);
+  if (overlays.coast != nullptr)
+    stroke_layer(picture, layout, projection, *overlays.coast, kCoastColour, line);
+  if (overlays.regions != nullptr) label_features(picture, layout, projection, *overlays.regions);
   draw_title(picture, grid, layout);
   draw_legend(picture, grid, layout);
 }

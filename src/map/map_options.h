@@ -23,8 +23,11 @@ struct map_options {
   std::optional<map_kind> kind;     // mea when absent
   std::string output;               // derived from the input when empty
   int width = kDefaultWidth;
-  std::string crs;   // kDefaultCrs when empty
-  int nodata = 122;  // low 8 bits mark empty byte-grid cells
+  std::string crs;            // kDefaultCrs when empty
+  int nodata = 122;           // low 8 bits mark empty byte-grid cells
+  std::string coast;          // --coast: a line or polygon layer to draw as coastlines ("" none)
+  std::string regions;        // --regions: region polygons to outline and name ("" none)
+  std::string regions_field;  // --regions-field: the field naming them ("" the first text field)
 };
 
 // Reads the arguments (without the program name). Options take their value

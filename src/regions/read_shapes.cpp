@@ -89,9 +89,14 @@ void read_shapes(const std::string& path, const std::string& label_field, icecom
   if (dataset->GetLayerCount() < 1) fail(path, "holds no layer; give a line or polygon layer");
   OGRLayer& layer = *dataset->GetLayer(0);
   int label = -1;
+  OGRFeatureDefn& defn = *layer.GetLayerDefn();
   if (!label_field.empty()) {
-    label = layer.GetLayerDefn()->GetFieldIndex(label_field.c_str());
+    label = defn.GetFieldIndex(label_field.c_str());
     if (label < 0) fail(path, "has no field '" + label_field + "' to label the regions with");
+  } else {
+    for (int k = 0; k < defn.GetFieldCount() && label < 0; ++k) {
+      if (defn.GetFieldDefn(k)->GetType() == OFTString) label = k;
+    }
   }
   OGRSpatialReference srs = geodata::layer_srs(layer, path);
   OGRSpatialReference wgs84;

@@ -166,7 +166,7 @@ void write_region_polygons(const std::string& path, const geography& geo) {
   std::unique_ptr<OGRCoordinateTransformation> to_polar(OGRCreateCoordinateTransformation(&lonlat, &polar));
   std::vector<ring_feature> features;
   for (const region_entry& e : kRegionPlan) {
-    if (e.code == kOutsideCode) continue;
+    if (e.code == kOutsideCode || e.code == kLandCode) continue;  // no sea region: no polygon
     features.push_back({e.code, e.name, outline_cells(kGridRows, [&](int col, int row) {
                           return region_of_cell(geo, col, row) == e.code;
                         })});

@@ -17,7 +17,7 @@ void write_region_names(const std::string& path);
 
 // regions.geojson: one feature per region (fields "code" and "name"), the
 // cells of the composite grid that region_of_cell gives it, as polygons in
-// EPSG:3413; the cells of code "outside" have no feature.
+// EPSG:3413; the cells of "outside" and "land" (no sea region) have none.
 void write_region_polygons(const std::string& path, const geography& geo);
 
 // coast.geojson: the land of the geography north of 44 N as polygons in
