@@ -341,7 +341,7 @@ void draw_month_map(const canvas& picture, const month_grid& grid, const map_lay
   fill_cells(picture, grid, layout, projection, pool);
   if (overlays.coast != nullptr) fill_land(picture, layout, projection, *overlays.coast);
   draw_graticule(picture, layout, projection);
-  const double line = std::max(1.0, layout.font_size / 12);
+  const double line = std::max(2.0, layout.font_size / 8);
   // Region outlines often follow the coast; the coastline is drawn over them.
   if (overlays.regions != nullptr)
     stroke_layer(picture, layout, projection, *overlays.regions, kRegionColour, line);

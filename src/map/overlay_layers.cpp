@@ -238,12 +238,12 @@ void label_features(const canvas& picture, const map_layout& layout, const map_p
   cairo_t* cr = picture.cr();
   for (const auto& [feature, r] : best) {
     if (r.area < size * size * 4 || !layout.map.contains(r.x, r.y)) continue;
-    const double w = picture.text_width(r.label, size);
+    const double w = picture.text_width(r.label, size, true);
     picture.set_colour(kBackgroundColour, 0.75);
     cairo_rectangle(cr, r.x - w / 2 - 2, r.y - 0.55 * size - 1, w + 4, 1.1 * size + 2);
     cairo_fill(cr);
     picture.set_colour(kRegionColour);
-    picture.text(r.label, r.x, r.y, size, 0.5, 0.5);
+    picture.text(r.label, r.x, r.y, size, 0.5, 0.5, true);
   }
 }
 
