@@ -38,11 +38,15 @@ std::string last_gdal_message() { return last_message; }
 dataset_ptr open_dataset(const std::string& path, dataset_kind kind) {
   start_gdal();
   last_message.clear();
-  const unsigned flags = GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR |
-                         (kind == dataset_kind::raster ? GDAL_OF_RASTER : GDAL_OF_VECTOR);
+  const unsigned kinds = kind == dataset_kind::raster   ? GDAL_OF_RASTER
+                         : kind == dataset_kind::vector ? GDAL_OF_VECTOR
+                                                        : GDAL_OF_RASTER | GDAL_OF_VECTOR;
+  const unsigned flags = GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR | kinds;
   dataset_ptr dataset(GDALDataset::Open(path.c_str(), flags));
   if (!dataset) {
-    const char* what = kind == dataset_kind::raster ? "raster" : "vector data set";
+    const char* what = kind == dataset_kind::raster   ? "raster"
+                       : kind == dataset_kind::vector ? "vector data set"
+                                                      : "raster or vector data set";
     std::string reason = last_message.empty() ? "no driver recognises it" : last_message;
     fail(path,
          "cannot be opened as a " + std::string(what) + " (" + reason + "); give a chart GDAL can read");

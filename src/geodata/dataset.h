@@ -19,7 +19,8 @@ struct dataset_closer {
 using dataset_ptr = std::unique_ptr<GDALDataset, dataset_closer>;
 
 // What a data set must hold to be opened.
-enum class dataset_kind { raster, vector };
+// `any` opens a file that holds either (a chart of unknown kind).
+enum class dataset_kind { raster, vector, any };
 
 // Registers the drivers (once) and routes GDAL's error output into the
 // messages of this layer instead of stderr. Safe to call from any thread,
