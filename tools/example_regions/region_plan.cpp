@@ -14,9 +14,11 @@ int region_of_cell(const geography& geo, int col, int row) {
     if (lon >= 9000 && lon < 18000) return 3;
     if (lon >= 18000 && lon < 23500) return 4;
     if (lon >= 23500 && lon < 28500) return 5;
-    return 6;
+    if (lon >= 28500 && lon < 32000) return 6;
+    return 14;
   }
   if (lat >= 5000 && lon >= 16000 && lon < 20500) return 7;
+  if (lat >= 5000 && lon >= 29500 && lon < 31500) return 15;
   if (lat >= 5500 && (lon >= 32000 || lon < 2000)) return 8;
   return kOutsideCode;
 }

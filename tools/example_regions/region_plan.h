@@ -1,6 +1,6 @@
-// The regions of the example world: sectors of the Arctic Ocean between
-// 66 and 80 N, the Central Arctic north of them, the enclosed seas of the
-// example geography, two southern basins, land and the rest. Every output
+// The 15 sea regions of the example world: sectors of the Arctic Ocean
+// between 66 and 80 N, the Central Arctic north of them, the enclosed seas
+// of the example geography, three southern basins; then land and the rest. Every output
 // of icecomp-example-regions places a cell by region_of_cell.
 #pragma once
 
@@ -20,14 +20,14 @@ inline constexpr int kLandCode = 99;
 
 // Every code of the mask with its name, ascending; "outside" and "land"
 // are no sea region.
-inline constexpr std::array<region_entry, 15> kRegionPlan = {{
+inline constexpr std::array<region_entry, 17> kRegionPlan = {{
     {kOutsideCode, "outside"},
     {1, "Central Arctic"},
     {2, "Barents and Kara Seas"},
     {3, "Laptev and East Siberian Seas"},
     {4, "Chukchi and Beaufort Seas"},
     {5, "Canadian Archipelago"},
-    {6, "Baffin Bay and Greenland Sea"},
+    {6, "Baffin Bay"},
     {7, "Bering Sea"},
     {8, "Nordic Seas"},
     {9, "Baltic Sea"},
@@ -35,6 +35,8 @@ inline constexpr std::array<region_entry, 15> kRegionPlan = {{
     {11, "Hudson Bay"},
     {12, "Gulf of St. Lawrence"},
     {13, "Sea of Okhotsk"},
+    {14, "Greenland Sea"},
+    {15, "Labrador Sea"},
     {kLandCode, "land"},
 }};
 
