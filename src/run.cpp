@@ -237,6 +237,7 @@ void run_sequence(run_settings& read, const run_provenance& provenance, output_s
   run_data data;
   data.store.allocate(settings.period.yy_start, settings.period.yy_end);
   data.store.initialise(settings.nodata(), pool);
+  if (pending_mask) pending_mask->start();
   ingest(settings, data, log, context, con);
   if (log.on()) write_src_stat(log, data.counts, settings.period);
 

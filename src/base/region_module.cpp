@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/fatal_error.h"
@@ -121,17 +122,21 @@ void require_existing(const std::string& path, const char* what) {
 
 }  // namespace
 
-pending_region_mask::pending_region_mask(std::string path, std::string names_path, std::string field) {
-  require_existing(path, "region mask");
-  require_existing(names_path, "region names");
-  reader_ = std::thread(
-      [this, path = std::move(path), names_path = std::move(names_path), field = std::move(field)] {
-        try {
-          mask_ = read_region_mask_file(path, names_path, field, warnings_);
-        } catch (...) {
-          error_ = std::current_exception();
-        }
-      });
+pending_region_mask::pending_region_mask(std::string path, std::string names_path, std::string field)
+    : path_(std::move(path)), names_path_(std::move(names_path)), field_(std::move(field)) {
+  require_existing(path_, "region mask");
+  require_existing(names_path_, "region names");
+}
+
+void pending_region_mask::start() {
+  if (reader_.joinable() || taken_) return;
+  reader_ = std::thread([this] {
+    try {
+      mask_ = read_region_mask_file(path_, names_path_, field_, warnings_);
+    } catch (...) {
+      error_ = std::current_exception();
+    }
+  });
 }
 
 pending_region_mask::~pending_region_mask() {
@@ -139,6 +144,7 @@ pending_region_mask::~pending_region_mask() {
 }
 
 const region_mask& pending_region_mask::take(console& con) {
+  if (!taken_ && !reader_.joinable() && !error_ && mask_.empty()) start();
   if (reader_.joinable()) reader_.join();
   if (error_) std::rethrow_exception(error_);
   if (!taken_) {

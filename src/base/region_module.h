@@ -44,6 +44,9 @@ region_mask read_region_mask_file(const std::string& path, const std::string& na
 class pending_region_mask {
  public:
   pending_region_mask(std::string path, std::string names_path, std::string field);
+  // Starts the reading (once); the run starts it when the store is filled,
+  // so that it runs beside the inputs' reading rather than the filling.
+  void start();
   pending_region_mask(const pending_region_mask&) = delete;
   pending_region_mask& operator=(const pending_region_mask&) = delete;
   ~pending_region_mask();
@@ -53,6 +56,7 @@ class pending_region_mask {
   const region_mask& take(console& con);
 
  private:
+  std::string path_, names_path_, field_;
   std::thread reader_;
   region_mask mask_;
   std::vector<std::string> warnings_;

@@ -23,12 +23,50 @@ region_accumulator::region_accumulator(const region_mask& mask, std::vector<peri
   }
   const std::array<double, kRows>& areas = row_cell_areas_km2();
   for (int j = 0; j < kRows; ++j) {
-    for (int i = 0; i < kCols; ++i) {
-      const int16_t r = mask.cell_region[static_cast<size_t>(j) * kCols + static_cast<size_t>(i)];
-      if (r != kNoRegion) region_area_km2_[static_cast<size_t>(r)] += areas[static_cast<size_t>(j)];
+    const int32_t base = j * kCols;
+    for (int i = 0; i < kCols;) {
+      const int16_t r = mask.cell_region[static_cast<size_t>(base + i)];
+      int end = i + 1;
+      while (end < kCols && mask.cell_region[static_cast<size_t>(base + end)] == r) ++end;
+      if (r != kNoRegion) {
+        if (static_cast<size_t>(r) >= mask.regions.size()) {
+          fail("region mask " + mask.file,
+               "A cell names region " + std::to_string(r) + " of " + std::to_string(mask.regions.size()));
+        }
+        region_area_km2_[static_cast<size_t>(r)] += areas[static_cast<size_t>(j)] * (end - i);
+        runs_.push_back({j, base + i, base + end, r});
+      }
+      i = end;
     }
   }
 }
+
+namespace {
+
+struct run_sums {
+  int32_t observed = 0;
+  int32_t extent = 0;
+  int32_t cover = 0;
+};
+
+// One run of cells, with no branch on the data, in a form the compiler
+// turns into vector code.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+run_sums
+sum_run(const cell_stat* cells, int32_t count, int min_obs) {
+  run_sums s;
+  for (int32_t i = 0; i < count; ++i) {
+    const cell_share c = share_of_cell(cells[i], min_obs);
+    s.observed += c.counted;
+    s.extent += c.extent;
+    s.cover += c.cover;
+  }
+  return s;
+}
+
+}  // namespace
 
 bool region_accumulator::add_if_in_period(int32_t yy, int32_t mm, const cell_stat* slice) {
   if (months_.empty() || mm < 1 || mm > kMonths) return false;
@@ -45,37 +83,34 @@ void region_accumulator::add_month(size_t k, const cell_stat* slice) {
                                 std::to_string(months_.size()) + " months");
   }
   const size_t n = mask_.regions.size();
-  // Counts of one row, per region, with one slot more for the cells of no
-  // region, so that the loop needs no branch on the mask.
-  struct row_counts {
-    int32_t observed = 0;
-    int32_t extent = 0;
-    int32_t cover = 0;
-  };
-  std::vector<row_counts> row(n + 1);
   region_totals* out = totals_.data() + k * n;
   for (size_t r = 0; r < n; ++r) out[r] = region_totals{};
   const std::array<double, kRows>& areas = row_cell_areas_km2();
-  const int16_t* regions = mask_.cell_region.data();
-  for (int j = 0; j < kRows; ++j) {
-    const size_t base = static_cast<size_t>(j) * kCols;
-    for (int i = 0; i < kCols; ++i) {
-      const int16_t r = regions[base + static_cast<size_t>(i)];
-      row_counts& c = row[r == kNoRegion ? n : static_cast<size_t>(r)];
-      const cell_share s = share_of_cell(slice[base + static_cast<size_t>(i)], min_obs_);
-      c.observed += s.counted;
+  // Each region's counts of one row, added to its totals at the row's end
+  // (rows in order, so every month sums in the same order).
+  std::vector<run_sums> row(n);
+  std::vector<int32_t> touched;
+  for (size_t at = 0; at < runs_.size();) {
+    const int32_t j = runs_[at].row;
+    for (; at < runs_.size() && runs_[at].row == j; ++at) {
+      const cell_run& run = runs_[at];
+      const run_sums s = sum_run(slice + run.begin, run.end - run.begin, min_obs_);
+      run_sums& c = row[static_cast<size_t>(run.region)];
+      if (c.observed == 0 && c.extent == 0 && c.cover == 0) touched.push_back(run.region);
+      c.observed += s.observed;
       c.extent += s.extent;
       c.cover += s.cover;
     }
     const double area = areas[static_cast<size_t>(j)];
-    for (size_t r = 0; r < n; ++r) {
-      out[r].observed_cells += row[r].observed;
-      out[r].observed_area_km2 += area * row[r].observed;
-      out[r].extent_km2 += area * row[r].extent;
-      out[r].area_km2 += area * row[r].cover / 100.0;
-      row[r] = row_counts{};
+    for (const int32_t r : touched) {
+      run_sums& c = row[static_cast<size_t>(r)];
+      out[r].observed_cells += c.observed;
+      out[r].observed_area_km2 += area * c.observed;
+      out[r].extent_km2 += area * c.extent;
+      out[r].area_km2 += area * c.cover / 100.0;
+      c = run_sums{};
     }
-    row[n] = row_counts{};
+    touched.clear();
   }
   added_[k] = 1;
 }

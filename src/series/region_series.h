@@ -48,6 +48,14 @@ class region_accumulator {
   std::vector<region_totals> totals_;
   std::vector<uint8_t> added_;
   std::vector<double> region_area_km2_;
+  // The mask as runs of cells of one region along a row, so that each run
+  // is summed in one tight loop; cells of no region are in no run.
+  struct cell_run {
+    int32_t row;         // 0-based
+    int32_t begin, end;  // cell indices within the slice
+    int32_t region;
+  };
+  std::vector<cell_run> runs_;
 };
 
 }  // namespace icecomp
