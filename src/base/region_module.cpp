@@ -1,9 +1,11 @@
 #include "base/region_module.h"
 
 #include <dlfcn.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -34,7 +36,21 @@ std::string dl_message() {
   return text != nullptr ? text : "unknown reason";
 }
 
+// GDAL pulls in a BLAS whose thread pool starts when it is loaded and
+// whose idle threads spin for a while on every core, slowing the run's own
+// work beside it (and hanging under an address-space limit). Nothing here
+// uses BLAS, so it is held to the calling thread. Set on the main thread
+// before any other thread could read the environment.
+void hold_blas_to_one_thread() {
+  static const bool done = [] {
+    ::setenv("OPENBLAS_NUM_THREADS", "1", 1);
+    return true;
+  }();
+  (void)done;
+}
+
 region_module load(const std::string& wanted_for) {
+  hold_blas_to_one_thread();
   const std::string folder = program_folder();
   if (folder.empty())
     fail(wanted_for,
@@ -124,6 +140,7 @@ void require_existing(const std::string& path, const char* what) {
 
 pending_region_mask::pending_region_mask(std::string path, std::string names_path, std::string field)
     : path_(std::move(path)), names_path_(std::move(names_path)), field_(std::move(field)) {
+  hold_blas_to_one_thread();
   require_existing(path_, "region mask");
   require_existing(names_path_, "region names");
 }
@@ -131,6 +148,10 @@ pending_region_mask::pending_region_mask(std::string path, std::string names_pat
 void pending_region_mask::start() {
   if (reader_.joinable() || taken_) return;
   reader_ = std::thread([this] {
+    // The placing spreads over every core; at a lower priority it takes
+    // only what the reading of the inputs leaves idle. Its helper threads
+    // inherit the priority.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
     try {
       mask_ = read_region_mask_file(path_, names_path_, field_, warnings_);
     } catch (...) {
