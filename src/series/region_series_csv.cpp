@@ -46,7 +46,7 @@ void append_sums(std::string& out, double extent_km2, double area_km2, double ob
     append_number(out, "%.1f", area_km2);
   }
   append_number(out, "%.1f", observed_km2);
-  append_number(out, "%.4f", total_km2 > 0 ? observed_km2 / total_km2 : 0.0);
+  append_number(out, "%.6f", total_km2 > 0 ? observed_km2 / total_km2 : 0.0);
   out += '\n';
 }
 

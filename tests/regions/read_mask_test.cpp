@@ -133,6 +133,40 @@ TEST(ReadMask, AMaskThatCannotBeUsedEndsTheRunNamingTheFile) {
   }
 }
 
+// Two boxes of longitude and latitude with integer codes and a text field,
+// written as GeoJSON text (integer fields as GDAL reads them).
+TEST(ReadMask, AnIntegerFieldGivesCodesNamedByTheTextFieldOrANamesFile) {
+  scratch_dir dir;
+  const auto box = [](int west, int east) {
+    return "[[[" + std::to_string(west) + ",50],[" + std::to_string(east) + ",50],[" + std::to_string(east) +
+           ",89],[" + std::to_string(west) + ",89],[" + std::to_string(west) + ",50]]]";
+  };
+  testing::write_file(dir.file("coded.geojson"),
+                      "{\"type\":\"FeatureCollection\",\"features\":["
+                      "{\"type\":\"Feature\",\"properties\":{\"id\":7,\"label\":\"West box\"},"
+                      "\"geometry\":{\"type\":\"Polygon\",\"coordinates\":" +
+                          box(-100, -10) +
+                          "}},"
+                          "{\"type\":\"Feature\",\"properties\":{\"id\":3,\"label\":\"East box\"},"
+                          "\"geometry\":{\"type\":\"Polygon\",\"coordinates\":" +
+                          box(10, 100) + "}}]}");
+  const region_mask labelled = read({dir.file("coded.geojson"), "", "id"});
+  ASSERT_EQ(labelled.regions.size(), 2u);
+  EXPECT_EQ(labelled.regions[0].code, 3);
+  EXPECT_EQ(labelled.regions[0].name, "East box");
+  EXPECT_EQ(labelled.regions[1].name, "West box");
+  // Column 201 lies at 50 E, column 1201 at 300 E (60 W): both conventions.
+  EXPECT_EQ(name_of(labelled, static_cast<size_t>(grid_cell{201, 40}.index())), "East box");
+  EXPECT_EQ(name_of(labelled, static_cast<size_t>(grid_cell{1201, 40}.index())), "West box");
+  EXPECT_EQ(name_of(labelled, static_cast<size_t>(grid_cell{721, 40}.index())), "");
+
+  testing::write_file(dir.file("names.txt"), "3,Kara\n7,land\n");
+  const region_mask named = read({dir.file("coded.geojson"), dir.file("names.txt"), "id"});
+  ASSERT_EQ(named.regions.size(), 1u);  // 7 is named land now
+  EXPECT_EQ(named.regions[0].name, "Kara");
+  EXPECT_EQ(name_of(named, static_cast<size_t>(grid_cell{1201, 40}.index())), "");
+}
+
 TEST(RegionNames, FlagsNamesFilesAndTheNamesOfNoRegion) {
   const std::vector<region_def> flags = regions::pair_flags("{0, 5, 12}", "open_water Kara_Sea land", "m");
   ASSERT_EQ(flags.size(), 3u);

@@ -114,12 +114,12 @@ TEST_F(HandMadeRegions, RowsGiveEachRegionsSumsAndEmptyFieldsWhereNothingWasObse
     return a;
   }();
   char expected[256];
-  std::snprintf(expected, sizeof expected, "1980,1,10,Central,%.1f,%.1f,%.1f,%.4f",
+  std::snprintf(expected, sizeof expected, "1980,1,10,Central,%.1f,%.1f,%.1f,%.6f",
                 cell_area_km2(1) + cell_area_km2(40), cell_area_km2(1) + 0.4 * cell_area_km2(40),
                 cell_area_km2(1) + 2 * cell_area_km2(40),
                 (cell_area_km2(1) + 2 * cell_area_km2(40)) / central_km2);
   EXPECT_EQ(lines[2], expected);
-  EXPECT_EQ(lines[3], "1980,1,20,\"East, far\",,,0.0,0.0000");
+  EXPECT_EQ(lines[3], "1980,1,20,\"East, far\",,,0.0,0.000000");
   EXPECT_EQ(lines[4].substr(0, 26), "1980,1,30,\"West \"\"side\"\"\",");
   EXPECT_EQ(lines[1].substr(0, 12), "1980,1,,all,");
 }
@@ -127,7 +127,7 @@ TEST_F(HandMadeRegions, RowsGiveEachRegionsSumsAndEmptyFieldsWhereNothingWasObse
 TEST_F(HandMadeRegions, MinObsEmptiesARegionWhoseCellsHaveTooFewObservations) {
   const std::vector<std::string> lines = lines_of(csv(2));
   ASSERT_EQ(lines.size(), 5u);
-  EXPECT_EQ(lines[4], "1980,1,30,\"West \"\"side\"\"\",,,0.0,0.0000");
+  EXPECT_EQ(lines[4], "1980,1,30,\"West \"\"side\"\"\",,,0.0,0.000000");
   EXPECT_NE(lines[2].find(",Central,"), std::string::npos);
   EXPECT_EQ(lines[2].find(",,"), std::string::npos);  // still observed: two cells with 2 or more
 }
@@ -142,8 +142,8 @@ TEST(RegionSeries, AWholeMonthWithoutObservationLeavesEveryRowEmpty) {
   const std::vector<std::string> lines =
       lines_of(region_series_csv(whole, sum_regions(mask, *store, months, 1)));
   ASSERT_EQ(lines.size(), 5u);
-  EXPECT_EQ(lines[1], "1980,6,,all,,,0.0,0.0000");
-  EXPECT_EQ(lines[2], "1980,6,10,Central,,,0.0,0.0000");
+  EXPECT_EQ(lines[1], "1980,6,,all,,,0.0,0.000000");
+  EXPECT_EQ(lines[2], "1980,6,10,Central,,,0.0,0.000000");
 }
 
 TEST(RegionSeries, AMaskOfTheWrongSizeOrAMonthNeverAddedEndsTheRun) {
