@@ -245,17 +245,16 @@ void run_sequence(run_settings& read, const run_provenance& provenance, output_s
   // its cells are still in the cache.
   static const region_mask no_mask;
   const region_mask& mask = pending_mask ? pending_mask->take(con) : no_mask;
-  // The regional series takes its whole-grid rows from the series.
   series_accumulator series(months, settings.min_obs);
   region_accumulator regions(mask, months, settings.min_obs);
   composite_store::slice_visitor add_to_series;
   if (files.series != nullptr || files.region_series != nullptr) {
     const int32_t first_year = data.store.first_year();
-    const bool by_region = files.region_series != nullptr;
-    add_to_series = [&series, &regions, by_region, first_year](int64_t month, const cell_stat* slice) {
+    const bool whole = files.series != nullptr, by_region = files.region_series != nullptr;
+    add_to_series = [&series, &regions, whole, by_region, first_year](int64_t month, const cell_stat* slice) {
       const int32_t yy = first_year + static_cast<int32_t>(month / kMonths);
       const int32_t mm = static_cast<int32_t>(month % kMonths) + 1;
-      series.add_if_in_period(yy, mm, slice);
+      if (whole) series.add_if_in_period(yy, mm, slice);
       if (by_region) regions.add_if_in_period(yy, mm, slice);
     };
   }
@@ -269,7 +268,7 @@ void run_sequence(run_settings& read, const run_provenance& provenance, output_s
     outputs.close(*files.series);
   }
   if (files.region_series != nullptr) {
-    files.region_series->write(region_series_csv(series, regions));
+    files.region_series->write(region_series_csv(regions));
     outputs.close(*files.region_series);
   }
   outputs.commit();

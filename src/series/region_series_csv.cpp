@@ -58,19 +58,19 @@ double grid_area_km2() {
 
 }  // namespace
 
-std::string region_series_csv(const series_accumulator& whole, const region_accumulator& regions) {
+std::string region_series_csv(const region_accumulator& regions) {
   const region_mask& mask = regions.mask();
   const double grid_km2 = grid_area_km2();
   std::string out =
       "year,month,region_code,region_name,extent_km2,area_km2,observed_area_km2,observed_fraction\n";
   for (size_t k = 0; k < regions.months().size(); ++k) {
     const period_month& m = regions.months()[k];
-    if (k >= whole.size() || !whole.totals(k).added || !regions.added(k)) {
+    if (!regions.added(k)) {
       fail("regional series", "Month " + std::to_string(m.yy) + "-" + std::to_string(m.mm) +
                                   " was never summed; the series is incomplete");
     }
     const std::string month = std::to_string(m.yy) + ',' + std::to_string(m.mm);
-    const month_totals& t = whole.totals(k);
+    const region_totals& t = regions.whole_grid(k);
     out += month;
     out += ',';
     append_text(out, kWholeGridName);

@@ -72,6 +72,12 @@ TEST(RegionSeries, RegionsCoveringTheGridSumToTheWholeGridEveryMonth) {
         sum.observed_cells += t.observed_cells;
       }
       const month_totals& w = whole.totals(k);
+      // The accumulator's own whole-grid sums are the series' to the bit.
+      const region_totals& all = regions.whole_grid(k);
+      EXPECT_EQ(all.extent_km2, w.extent_km2) << "month " << k;
+      EXPECT_EQ(all.area_km2, w.area_km2) << "month " << k;
+      EXPECT_EQ(all.observed_area_km2, w.observed_area_km2) << "month " << k;
+      EXPECT_EQ(all.observed_cells, w.observed_cells) << "month " << k;
       EXPECT_NEAR(sum.extent_km2, w.extent_km2, 1e-6 * w.extent_km2) << "month " << k;
       EXPECT_NEAR(sum.area_km2, w.area_km2, 1e-6 * w.area_km2) << "month " << k;
       EXPECT_NEAR(sum.observed_area_km2, w.observed_area_km2, 1e-6 * w.observed_area_km2);
@@ -94,8 +100,7 @@ class HandMadeRegions : public ::testing::Test {
   }
   std::string csv(int min_obs) {
     const std::vector<period_month> months = {{1980, 1}};
-    const series_accumulator whole = compute_series(*store, months, min_obs, pool);
-    return region_series_csv(whole, sum_regions(mask, *store, months, min_obs));
+    return region_series_csv(sum_regions(mask, *store, months, min_obs));
   }
 
   worker_pool pool{2};
@@ -138,9 +143,7 @@ TEST(RegionSeries, AWholeMonthWithoutObservationLeavesEveryRowEmpty) {
   store->finalise(missing_code(kNodata), pool);
   const std::vector<period_month> months = {{1980, 6}};
   const region_mask mask = three_band_mask();
-  const series_accumulator whole = compute_series(*store, months, 1, pool);
-  const std::vector<std::string> lines =
-      lines_of(region_series_csv(whole, sum_regions(mask, *store, months, 1)));
+  const std::vector<std::string> lines = lines_of(region_series_csv(sum_regions(mask, *store, months, 1)));
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[1], "1980,6,,all,,,0.0,0.000000");
   EXPECT_EQ(lines[2], "1980,6,10,Central,,,0.0,0.000000");
@@ -154,9 +157,8 @@ TEST(RegionSeries, AMaskOfTheWrongSizeOrAMonthNeverAddedEndsTheRun) {
   EXPECT_THROW(region_accumulator(small, {{1980, 1}}, 1), fatal_error);
 
   const region_mask mask = three_band_mask();
-  const series_accumulator whole({{1980, 1}}, 1);
   const region_accumulator regions(mask, {{1980, 1}}, 1);
-  EXPECT_THROW(region_series_csv(whole, regions), fatal_error);
+  EXPECT_THROW(region_series_csv(regions), fatal_error);
 }
 
 }  // namespace
