@@ -125,6 +125,8 @@ TEST_F(RegionRun, ABadMaskEndsTheRunWithStatusTwoAndChangesNoOutput) {
       {{"--regions", "missing.tif"}, "region mask missing.tif"},
       {{"--regions", "text.tif"}, "region mask text.tif"},
       {{"--regions", "quadrants.tif", "--regions-names", "names.txt"}, "region mask quadrants.tif"},
+      // The mask may not be an output of the run.
+      {{"--regions", "quadrants.tif", "--region-series", "quadrants.tif"}, "regional series file"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"-y", "1,1971,3,1971", "--quiet", "--region-series", "r.csv"};
