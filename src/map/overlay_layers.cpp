@@ -7,6 +7,7 @@
 
 #include "base/fatal_error.h"
 #include "base/region_module.h"
+#include "map/mask_outlines.h"
 
 namespace icecomp::map {
 
@@ -97,6 +98,25 @@ shape_layer read_shape_layer(const std::string& path, const std::string& label_f
   return layer;
 }
 
+shape_layer read_region_layer(const std::string& path, const std::string& label_field) {
+  try {
+    return read_shape_layer(path, label_field, "--regions");
+  } catch (const fatal_error& e) {
+    // Not vectors: a raster mask, placed on the grid as icecomp places it.
+    if (!label_field.empty() || e.message().find("cannot be opened as a vector") == std::string::npos) throw;
+  }
+  std::vector<std::string> warnings;
+  region_mask mask;
+  try {
+    mask = read_region_mask_file(path, "", "", warnings);
+  } catch (const fatal_error& e) {
+    throw fatal_error(
+        e.status(), "option --regions " + path,
+        "is neither a line or polygon layer nor a region mask GDAL reads (" + e.message() + ")");
+  }
+  return outline_mask(mask);
+}
+
 std::vector<std::vector<point>> prepared_lines(const shape_part& part) {
   const std::vector<point> points = unwrapped(part);
   std::vector<std::vector<point>> lines(1);
@@ -143,7 +163,7 @@ void fill_land(const canvas& picture, const map_layout& layout, const map_projec
   std::vector<double> x, y;
   for (size_t k = 0; k < layer.parts.size(); ++k) {
     const shape_part& part = layer.parts[k];
-    if (part.what == shape_part::kind::line) continue;
+    if (part.what == shape_part::kind::line || part.what == shape_part::kind::label_point) continue;
     const std::vector<point> ring = prepared_ring(part);
     if (ring.size() < 3 || !project(projection, ring, x, y)) continue;
     cairo_move_to(cr, layout.pixel_x(x[0]), layout.pixel_y(y[0]));
@@ -169,6 +189,7 @@ void stroke_layer(const canvas& picture, const map_layout& layout, const map_pro
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   std::vector<double> x, y;
   for (const shape_part& part : layer.parts) {
+    if (part.what == shape_part::kind::label_point) continue;
     shape_part closed = part;
     if (part.what != shape_part::kind::line && !part.lon.empty()) {
       closed.lon.push_back(part.lon.front());
@@ -217,6 +238,14 @@ void label_features(const canvas& picture, const map_layout& layout, const map_p
   std::map<int64_t, best_ring> best;
   std::vector<double> x, y;
   for (const shape_part& part : layer.parts) {
+    if (part.what == shape_part::kind::label_point && !part.label.empty()) {
+      double px = part.lon[0], py = part.lat[0];
+      projection.forward(px, py);
+      if (!std::isfinite(px) || !std::isfinite(py)) continue;
+      // Placed by hand: it wins over any ring of its feature.
+      best[part.feature] = {1e300, layout.pixel_x(px), layout.pixel_y(py), part.label};
+      continue;
+    }
     if (part.what != shape_part::kind::outer_ring || part.label.empty()) continue;
     const std::vector<point> ring = prepared_ring(part);
     if (ring.size() < 3 || !project(projection, ring, x, y)) continue;

@@ -20,7 +20,8 @@ inline constexpr rgb kRegionColour{230, 110, 20};
 
 // One line or ring in longitude and latitude, as stored.
 struct shape_part {
-  enum class kind { line, outer_ring, hole };
+  // label_point: one point where the feature's label goes, not drawn.
+  enum class kind { line, outer_ring, hole, label_point };
   kind what = kind::line;
   int64_t feature = 0;
   std::vector<double> lon, lat;
@@ -37,6 +38,9 @@ struct shape_layer {
 // (status 2) naming `option` and the file.
 shape_layer read_shape_layer(const std::string& path, const std::string& label_field,
                              const std::string& option);
+// The same for --regions: a polygon layer as above, or else a raster region
+// mask with its flags, outlined along the grid cells it places.
+shape_layer read_region_layer(const std::string& path, const std::string& label_field);
 
 // The points of a part ready to project: each step to the next point taken
 // the short way round (a step from 179 E to 179 W crosses 180, not 0),

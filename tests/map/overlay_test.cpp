@@ -117,6 +117,33 @@ TEST_F(OverlayMap, RegionOutlinesAreDrawnWithTheirNames) {
   EXPECT_GT(png.count_near({x - 60.0, y - 30.0, 120.0, 60.0}, kRegionColour, kTolerance), 10);
 }
 
+TEST_F(OverlayMap, ARasterMaskIsOutlinedAlongTheCellsItPlaces) {
+  // Two regions in longitude and latitude: 0..90 E and 90..180 E, north of
+  // 60 N; "land" between 180 and 270 E is no region.
+  icecomp::testing::raster_spec mask;
+  mask.srs_wkt = icecomp::testing::wgs84_wkt();
+  mask.transform = {0, 1, 0, 90, 0, -1};
+  mask.width = 360;
+  mask.height = 30;
+  mask.type = "Int16";
+  for (int row = 0; row < 30; ++row) {
+    for (int col = 0; col < 360; ++col)
+      mask.values.push_back(col < 90 ? 1 : col < 180 ? 2 : col < 270 ? 9 : 0);
+  }
+  mask.metadata = {{"flag_values", "0 1 2 9"}, {"flag_meanings", "outside First Second land"}};
+  icecomp::testing::write_raster(dir.file("mask.tif"), mask);
+  const auto r = draw({"--regions", "mask.tif"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  png_image png(dir.file("map.png"));
+  for (const double lat : {65.0, 75.0, 85.0}) {
+    EXPECT_TRUE(colour_near(png, layout, 90, lat, kRegionColour)) << "90 E " << lat;      // between the two
+    EXPECT_TRUE(colour_near(png, layout, 180, lat, kRegionColour)) << "180 " << lat;      // to the land
+    EXPECT_FALSE(colour_near(png, layout, 225, lat, kRegionColour, 2)) << "225 " << lat;  // inside no region
+  }
+  EXPECT_TRUE(colour_near(png, layout, 45, 60, kRegionColour));  // the regions' south edge
+  EXPECT_FALSE(colour_near(png, layout, 20, 66, kRegionColour, 2));  // inside, away from the name
+}
+
 TEST_F(OverlayMap, ALayerThatCannotBeReadEndsTheRunAndWritesNoPicture) {
   icecomp::testing::write_file(dir.file("broken.geojson"), "{ not json");
   icecomp::testing::polygon_layer_spec regions;
@@ -131,6 +158,7 @@ TEST_F(OverlayMap, ALayerThatCannotBeReadEndsTheRunAndWritesNoPicture) {
   } cases[] = {
       {{"--coast", "missing.geojson"}, "option --coast missing.geojson"},
       {{"--coast", "broken.geojson"}, "option --coast broken.geojson"},
+      {{"--regions", "broken.geojson"}, "option --regions broken.geojson"},
       {{"--regions", "regions.geojson", "--regions-field", "nope"}, "option --regions regions.geojson"},
   };
   for (const auto& c : cases) {
