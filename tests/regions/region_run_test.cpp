@@ -2,7 +2,9 @@
 // series, the NetCDF region variable, and a bad mask changing nothing.
 #include <gtest/gtest.h>
 #include <netcdf.h>
+#include <sys/resource.h>
 
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -111,6 +113,20 @@ TEST_F(RegionRun, AMonthWithoutObservationsHasEmptyFields) {
     EXPECT_EQ(rows[r][5], "");
     EXPECT_EQ(rows[r][6], "0.0");
   }
+}
+
+// GDAL's libraries, loaded with the module, must not stall a run under an
+// address-space limit (a BLAS thread pool would).
+TEST_F(RegionRun, AMaskRunUnderAnAddressSpaceLimitCompletes) {
+  testing::background_run run(
+      testing::icecomp_exe(),
+      {"-y", "1,1971,2,1971", "--quiet", "--regions", "quadrants.tif", "--region-series", "r.csv"}, d, [] {
+        struct rlimit l = {1024u << 20, 1024u << 20};
+        setrlimit(RLIMIT_AS, &l);
+      });
+  const testing::run_result r = run.finish(std::chrono::seconds(120));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(testing::file_exists(d + "/r.csv"));
 }
 
 TEST_F(RegionRun, ABadMaskEndsTheRunWithStatusTwoAndChangesNoOutput) {
