@@ -14,8 +14,7 @@ namespace icecomp::import {
 
 namespace {
 
-// icecomp reads only this many characters of a line, and at most 16 MB of a list.
-constexpr size_t kLineChars = 250;
+// A list is text of a few lines; a file larger than this is not one.
 constexpr size_t kMaxListBytes = size_t{16} << 20;
 
 bool same_file(const std::string& a, const std::string& b) {
@@ -59,7 +58,7 @@ std::optional<entry_match> find_entry(const std::string& list_name, const std::s
     std::string_view line = std::string_view(text).substr(begin, content_end - begin);
     const size_t line_begin = begin;
     begin = next;
-    if (line.size() > kLineChars) line = line.substr(0, kLineChars);
+    if (line.size() > kControlLineChars) line = line.substr(0, kControlLineChars);
     if (line.find_first_not_of(' ') == std::string_view::npos || line[0] == ';') continue;
     ++entries;
     const std::string where = printable(list_name) + ":" + std::to_string(line_no);
@@ -71,7 +70,13 @@ std::optional<entry_match> find_entry(const std::string& list_name, const std::s
     };
     read_free_format(line, targets, where);
     if (e.fname.empty()) fail(where, "Entry without a file name; mend the control list first");
-    if (!match && same_file(e.fname, regional_file)) match = entry_match{line_begin, content_end, e};
+    if (!same_file(e.fname, regional_file)) continue;
+    // Two entries of one file would fold its records twice; which one to
+    // replace is the user's choice.
+    if (match)
+      fail(where, "A second entry for " + printable(regional_file) + " (the first is on line " +
+                      std::to_string(match->line_no) + "); remove one");
+    match = entry_match{line_begin, content_end, line_no, e};
   }
   return match;
 }
@@ -92,7 +97,7 @@ std::string entry_line(const ctl_entry& e) {
     line += ' ';
     line += std::to_string(v);
   }
-  if (line.size() > kLineChars) {
+  if (line.size() > kControlLineChars) {
     fail(printable(e.fname),
          "File name too long for a control list line (icecomp reads 250 characters); "
          "give a shorter name");

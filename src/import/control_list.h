@@ -2,6 +2,7 @@
 // (doc/formats.md, "Control list"), keeping every other line as it stands.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,14 +24,15 @@ control_list_text read_control_list_text(const std::string& path);
 struct entry_match {
   size_t line_begin = 0;  // byte offsets of the line, without its line end
   size_t line_end = 0;
+  int64_t line_no = 0;  // 1-based
   ctl_entry entry;
 };
 
 // Reads the entry lines of `text` as icecomp does and returns the one that
 // names the same file as `regional_file` (compared as files: same path
 // after normalisation, or the same existing file); `entries` gets how many
-// entry lines the list holds. A line icecomp would refuse ends the run
-// naming the list and the line.
+// entry lines the list holds. A line icecomp would refuse, or a second
+// entry of the same file, ends the run naming the list and the line.
 std::optional<entry_match> find_entry(const std::string& list_name, const std::string& text,
                                       const std::string& regional_file, int& entries);
 

@@ -15,6 +15,7 @@
 #include "import/grid_window.h"
 #include "import/import_options.h"
 #include "import/regional_file.h"
+#include "settings/read_ctl_list.h"
 
 namespace icecomp::import {
 
@@ -81,6 +82,9 @@ void run_import(const std::vector<std::string_view>& args, console& progress, co
   int entries = 0;
   if (!s.control.empty()) {
     list = read_control_list_text(s.control);
+    // A list icecomp would refuse is refused here, with icecomp's message,
+    // rather than rewritten.
+    if (list.exists) read_ctl_list(s.control);
     match = find_entry(s.control, list.text, s.out, entries);
     if (!match && entries >= kMaxEntries) {
       fail(printable(s.control), "Holds 20 entries already, as many as icecomp reads; remove one first");

@@ -73,7 +73,9 @@ void write_polygon_layer(const std::string& path, const polygon_layer_spec& spec
   start();
   GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(spec.driver.c_str());
   if (driver == nullptr) failed("no driver " + spec.driver, path);
-  std::unique_ptr<GDALDataset, closer> ds(driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+  std::unique_ptr<GDALDataset, closer> ds(
+      spec.add_to_existing ? GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE)
+                           : driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
   if (!ds) failed("cannot create", path);
   std::unique_ptr<OGRSpatialReference> srs;
   if (!spec.srs_wkt.empty()) srs = std::make_unique<OGRSpatialReference>(srs_of(spec.srs_wkt));

@@ -38,6 +38,7 @@ struct polygon_layer_spec {
   std::vector<std::string> field_names;   // in this order
   std::vector<fixture_feature> features;
   std::string layer_name = "chart";
+  bool add_to_existing = false;  // a further layer of an existing data set (GeoPackage)
 };
 
 // Writes the layer to `path`; a failure throws std::runtime_error.

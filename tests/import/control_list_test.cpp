@@ -73,6 +73,11 @@ TEST(ControlList, NamesThatWouldChangeTheList) {
       std::string::npos);
   EXPECT_NE(testing::expect_fatal([] { entry_line(entry_of("x.grd ")); }).message().find("blank"),
             std::string::npos);
+  // A second entry of the same file is named.
+  const fatal_error twice =
+      testing::expect_fatal([&] { find_entry("ctl.txt", line + "\n;\n" + line + "\n", odd, entries); });
+  EXPECT_EQ(twice.where(), "ctl.txt:3");
+  EXPECT_NE(twice.message().find("first is on line 1"), std::string::npos) << twice.message();
   // A faulty line of the list is named, not passed over.
   const fatal_error e =
       testing::expect_fatal([&] { find_entry("ctl.txt", "; x\na.grd 1 x\n", odd, entries); });

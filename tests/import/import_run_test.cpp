@@ -1,5 +1,9 @@
 // Runs of the real icecomp-import on charts built with GDAL.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include "import_fixtures.h"
 
@@ -132,6 +136,76 @@ TEST(ImportRun, WindowWrapsPastZeroEast) {
     EXPECT_EQ(record_cell(grd, 1436, 119, 8, column, 120), 50) << column;
     EXPECT_EQ(record_cell(grd, 1436, 119, 8, column, 121), 60) << column;
   }
+}
+
+TEST(ImportRun, GeoPackageLayerAndOwnCodeTable) {
+  scratch_dir dir;
+  const std::string wgs84 = wgs84_wkt();
+  // Two layers; the second carries egg-code strings in a field of its own.
+  polygon_layer_spec first;
+  first.driver = "GPKG";
+  first.srs_wkt = wgs84;
+  first.field_names = {"POLY_TYPE", "CT"};
+  first.features = {sigrid_polygon("I", "92", box_polygon(wgs84, 10, 70, 11, 71))};
+  first.layer_name = "other";
+  write_polygon_layer(dir.file("eggs_20100301.gpkg"), first);
+  polygon_layer_spec second = first;
+  second.layer_name = "ice";
+  second.field_names = {"EGG"};
+  second.features = {{box_polygon(wgs84, 10, 70, 10.5, 71), {{"EGG", "9+"}}},
+                     {box_polygon(wgs84, 10.5, 70, 11, 71), {{"EGG", "1."}}},
+                     {box_polygon(wgs84, 11, 70, 11.5, 71), {{"EGG", "??"}}}};
+  second.add_to_existing = true;
+  write_polygon_layer(dir.file("eggs_20100301.gpkg"), second);
+  write_file(dir.file("eggs.txt"), "9+ 95\n1. 10\n");
+
+  const run_result r = run_import({"--out", "e.grd", "--code", "50", "--layer", "ice", "--field", "EGG",
+                                   "--codes", "eggs.txt", "eggs_20100301.gpkg"},
+                                  dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("EGG '?\?' (1)"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("window 40,76,4,4"), std::string::npos) << r.out;
+  const std::string grd = read_file(dir.file("e.grd"));
+  EXPECT_EQ(record_cell(grd, 40, 76, 4, 41, 77), 95);
+  EXPECT_EQ(record_cell(grd, 40, 76, 4, 43, 80), 10);
+
+  const run_result missing = run_import(
+      {"--out", "e.grd", "--code", "50", "--layer", "pack", "eggs_20100301.gpkg"}, dir.path().string());
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err.substr(0, missing.err.find('\n')), "eggs_20100301.gpkg");
+  EXPECT_NE(missing.err.find("no layer 'pack'"), std::string::npos) << missing.err;
+}
+
+TEST(ImportRun, ProgressLinePerChartOnATerminal) {
+  scratch_dir dir;
+  const std::string wgs84 = wgs84_wkt();
+  for (const char* name : {"b_20100308.shp", "a_20100301.shp"})
+    write_sigrid_chart(dir.file(name), wgs84,
+                       {sigrid_polygon("I", "92", box_polygon(wgs84, 10, 70, 11, 71))});
+  // Standard output on a terminal: the child writes to a pseudo-terminal.
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  const std::string side = ptsname(terminal);
+  const run_result r =
+      run_program(ICECOMP_IMPORT_EXE, {"--out", "p.grd", "--code", "50", "b_20100308.shp", "a_20100301.shp"},
+                  dir.path().string(), [&] {
+                    const int fd = open(side.c_str(), O_RDWR);
+                    if (fd >= 0) dup2(fd, 1);
+                  });
+  ASSERT_EQ(r.status, 0) << r.err;
+  fcntl(terminal, F_SETFL, O_NONBLOCK);
+  std::string shown;
+  char block[4096];
+  for (ssize_t n; (n = read(terminal, block, sizeof block)) > 0;) shown.append(block, size_t(n));
+  close(terminal);
+  // One line per chart as read, each overwritten by the next (the
+  // terminal turns the line end into CR LF).
+  EXPECT_EQ(shown.substr(0, shown.find("p.grd:")), "b_20100308.shp 2010-03-08" + std::string(25, '\b') +
+                                                       "a_20100301.shp 2010-03-01" + std::string(25, '\b') +
+                                                       "\r\n")
+      << shown;
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 // A failed import changes nothing; the control list keeps every other line.
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
 
 #include "import_fixtures.h"
 
@@ -44,6 +49,9 @@ TEST(ImportSafety, EveryFailureNamesItsFileAndChangesNothing) {
   write_sigrid_chart(dir.file("undated.shp"), f.wgs84,
                      {sigrid_polygon("I", "92", box_polygon(f.wgs84, 10, 70, 11, 71))});
   write_file(dir.file("codes.txt"), "9+ 95\nten 10 percent\n");
+  write_sigrid_chart(dir.file("odd_20100301.shp"), f.wgs84,
+                     {sigrid_polygon("I", "7x", box_polygon(f.wgs84, 10, 70, 11, 71)),
+                      sigrid_polygon("I", "92", box_polygon(f.wgs84, 11, 70, 12, 71))});
   const auto before = folder_copy(dir);
 
   const std::vector<std::string> base = {"--out", "cis.grd", "--code", "50", "--control", "ctl.txt"};
@@ -62,9 +70,9 @@ TEST(ImportSafety, EveryFailureNamesItsFileAndChangesNothing) {
        "codes.txt:2",
        "Expected 'CODE VALUE'"},
       {{"--window", "0,170,10,11", "good_20100301.shp"}, "--window 0,170,10,11", "Window off the grid"},
-      {{"--strict", "--date", "2010-03-01", "noct_20100301.shp", "good_20100301.shp"},
-       "noct_20100301.shp",
-       "no attribute"},
+      {{"--strict", "good_20100301.shp", "odd_20100301.shp"},
+       "odd_20100301.shp",
+       "1 polygon with values the code table does not know: CT '7x' (1); give --codes"},
       {{"--append", "good_20100301.shp"}, "--append", "Needs the window of cis.grd"},
       {{"--append", "--window", "0,0,3,3", "good_20100301.shp"}, "cis.grd", "cut short"},
       {{"--out", "good_20100301.shp", "good_20100301.shp"}, "", "chart"},
@@ -116,6 +124,13 @@ TEST(ImportSafety, ControlListRewrittenKeepingItsCommentsAndAppend) {
   EXPECT_EQ(record_cell(std::string_view(grd).substr(2 * record), 40, 76, 4, 41, 77), -1);
   EXPECT_EQ(record_cell(std::string_view(grd).substr(2 * record), 40, 76, 4, 43, 77), 0);
 
+  // A list icecomp refuses is refused with icecomp's message, unchanged.
+  write_file(dir.file("bad.txt"), "; x\naari.grd 1440 0 1 1 40 2000 2000\n");
+  r = run_import({"--out", "new.grd", "--code", "50", "--control", "bad.txt", "good_20100301.shp"}, f.cwd());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "bad.txt:2\nField 'col0' = 1440 lies outside 0..1439\n");
+  EXPECT_EQ(read_file(dir.file("bad.txt")), "; x\naari.grd 1440 0 1 1 40 2000 2000\n");
+
   // A list at 20 entries takes no 21st.
   std::string full;
   for (int k = 0; k < 20; ++k) full += "f" + std::to_string(k) + ".grd 0 0 1 1 40 2000 2000\n";
@@ -124,6 +139,35 @@ TEST(ImportSafety, ControlListRewrittenKeepingItsCommentsAndAppend) {
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("20 entries"), std::string::npos) << r.err;
   EXPECT_FALSE(file_exists(dir.file("new.grd")));
+}
+
+TEST(ImportSafety, InterruptedImportChangesNothing) {
+  chart_folder f;
+  std::vector<std::string> args = {"--out", "cis.grd", "--code", "50", "--control", "ctl.txt"};
+  // Enough charts that the import is still reading them when its
+  // temporaries have appeared.
+  for (int day = 1; day <= 16; ++day) {
+    const std::string name = "c_201003" + std::string(day < 10 ? "0" : "") + std::to_string(day) + ".shp";
+    write_sigrid_chart(f.dir.file(name), f.wgs84,
+                       {sigrid_polygon("I", "92", box_polygon(f.wgs84, 10, 70, 11, 71))});
+    args.push_back(name);
+  }
+  const auto before = folder_copy(f.dir);
+  background_run import(ICECOMP_IMPORT_EXE, args, f.cwd());
+  auto has_temporary = [&] {
+    for (const auto& entry : std::filesystem::directory_iterator(f.dir.path()))
+      if (entry.path().filename().string().rfind(".icecomp-", 0) == 0) return true;
+    return false;
+  };
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!has_temporary() && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(has_temporary()) << "no temporary appeared";
+  kill(import.pid(), SIGTERM);
+  const run_result r = import.finish(std::chrono::seconds(30));
+  EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
+  EXPECT_EQ(r.err, "icecomp: interrupted by SIGTERM; no output file was changed\n");
+  EXPECT_EQ(changes(before, folder_copy(f.dir)), "");
 }
 
 }  // namespace
