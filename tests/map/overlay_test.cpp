@@ -140,7 +140,7 @@ TEST_F(OverlayMap, ARasterMaskIsOutlinedAlongTheCellsItPlaces) {
     EXPECT_TRUE(colour_near(png, layout, 180, lat, kRegionColour)) << "180 " << lat;      // to the land
     EXPECT_FALSE(colour_near(png, layout, 225, lat, kRegionColour, 2)) << "225 " << lat;  // inside no region
   }
-  EXPECT_TRUE(colour_near(png, layout, 45, 60, kRegionColour));  // the regions' south edge
+  EXPECT_TRUE(colour_near(png, layout, 45, 60, kRegionColour));      // the regions' south edge
   EXPECT_FALSE(colour_near(png, layout, 20, 66, kRegionColour, 2));  // inside, away from the name
 }
 
