@@ -118,6 +118,9 @@ TEST_F(RegionRun, AMonthWithoutObservationsHasEmptyFields) {
 // GDAL's libraries, loaded with the module, must not stall a run under an
 // address-space limit (a BLAS thread pool would).
 TEST_F(RegionRun, AMaskRunUnderAnAddressSpaceLimitCompletes) {
+  if (testing::built_with_address_sanitizer() || testing::built_with_thread_sanitizer()) {
+    GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
+  }
   testing::background_run run(
       testing::icecomp_exe(),
       {"-y", "1,1971,2,1971", "--quiet", "--regions", "quadrants.tif", "--region-series", "r.csv"}, d, [] {
