@@ -241,10 +241,11 @@ void run_sequence(run_settings& read, const run_provenance& provenance, output_s
   ingest(settings, data, log, context, con);
   if (log.on()) write_src_stat(log, data.counts, settings.period);
 
-  // The series sums each month slice right after its finalisation, while
-  // its cells are still in the cache.
+  // The mask, placed beside the reading, is needed from the finalisation on.
   static const region_mask no_mask;
   const region_mask& mask = pending_mask ? pending_mask->take(con) : no_mask;
+  // The series sums each month slice right after its finalisation, while
+  // its cells are still in the cache.
   series_accumulator series(months, settings.min_obs);
   region_accumulator regions(mask, months, settings.min_obs);
   composite_store::slice_visitor add_to_series;
