@@ -69,6 +69,32 @@ TEST(ReadMask, RasterAndPolygonsOfTheSameRegionsAgreeExceptAlongBorders) {
   EXPECT_EQ(name_of(polygons, static_cast<size_t>(grid_cell{100, 150}.index())), "");  // land
 }
 
+// The same polygons in other formats and another system place the same cells.
+TEST(ReadMask, PolygonsInAnyFormatAndSystemPlaceTheSameCells) {
+  scratch_dir dir;
+  const std::string polar = testing::polar_stereo_wkt();
+  testing::write_polygon_layer(dir.file("plan.geojson"), testing::plan_polygons(polar));
+  const region_mask reference = read({dir.file("plan.geojson"), "", "name"});
+  struct {
+    std::string file, driver, srs_wkt;
+  } cases[] = {
+      {"plan.shp", "ESRI Shapefile", polar},
+      {"plan.gpkg", "GPKG", polar},
+      {"plan_3413.geojson", "GeoJSON", testing::wkt_of_epsg(3413)},
+  };
+  for (const auto& c : cases) {
+    testing::write_polygon_layer(dir.file(c.file), testing::plan_polygons(c.srs_wkt, c.driver));
+    const region_mask mask = read({dir.file(c.file), "", "name"});
+    ASSERT_EQ(mask.regions.size(), reference.regions.size()) << c.file;
+    int differ = 0;
+    for (size_t k = 0; k < mask.cell_region.size(); ++k) differ += name_of(mask, k) != name_of(reference, k);
+    // The same system gives the same cells; another one moves the borders
+    // by a little (its lines are straight in its own projection).
+    std::printf("%s: %d cells differ from the GeoJSON in EPSG:3411\n", c.file.c_str(), differ);
+    EXPECT_LE(differ, c.srs_wkt == polar ? 0 : kCells / 200) << c.file;
+  }
+}
+
 TEST(ReadMask, ANamesFileNamesARastersCodesAndUnnamedCodesAreWarnedAbout) {
   scratch_dir dir;
   testing::write_raster(dir.file("plain.tif"), testing::plan_raster(testing::polar_stereo_wkt(), false));
