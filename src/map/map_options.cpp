@@ -50,7 +50,8 @@ map_options parse_map_options(const std::vector<std::string_view>& args) {
     }
     const bool known = name == "--month" || name == "--kind" || name == "-o" || name == "--output" ||
                        name == "--width" || name == "--crs" || name == "--nodata" || name == "--series" ||
-                       name == "--coast" || name == "--regions" || name == "--regions-field";
+                       name == "--coast" || name == "--regions" || name == "--regions-field" ||
+                       name == "--regions-names";
     if (!known) fail("option '" + std::string(name) + "'", "Unknown option" + std::string(kSeeHelp));
     std::string_view value;
     if (inline_value) {
@@ -87,6 +88,9 @@ map_options parse_map_options(const std::vector<std::string_view>& args) {
     } else if (name == "--coast" || name == "--regions") {
       if (value.empty()) fail(where, "Give a line or polygon file GDAL reads");
       (name == "--coast" ? options.coast : options.regions) = value;
+    } else if (name == "--regions-names") {
+      if (value.empty()) fail(where, "Give the file of code,name lines that names the mask's codes");
+      options.regions_names = value;
     } else if (name == "--regions-field") {
       if (value.empty()) fail(where, "Give the name of the field that names the regions");
       options.regions_field = value;
@@ -138,6 +142,7 @@ std::string map_usage() {
          "  --regions FILE    region polygons GDAL reads, or a raster mask with flags:\n"
          "                    outlines with their names\n"
          "  --regions-field F the field of the names (default: the first text field)\n"
+         "  --regions-names F code,name lines naming a raster mask's codes (default: its flags)\n"
          "  -h, --help        this text\n"
          "\n"
          "Exit status: 0 when the picture was written, 2 on any error.\n";

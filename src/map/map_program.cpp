@@ -98,7 +98,7 @@ void draw_map(map_options options, std::FILE* out) {
     overlays.coast = &coast;
   }
   if (!options.regions.empty()) {
-    regions = read_region_layer(options.regions, options.regions_field);
+    regions = read_region_layer(options.regions, options.regions_field, options.regions_names);
     overlays.regions = &regions;
   }
   canvas picture(layout.width, layout.height);

@@ -142,6 +142,16 @@ TEST_F(OverlayMap, ARasterMaskIsOutlinedAlongTheCellsItPlaces) {
   }
   EXPECT_TRUE(colour_near(png, layout, 45, 60, kRegionColour));      // the regions' south edge
   EXPECT_FALSE(colour_near(png, layout, 20, 66, kRegionColour, 2));  // inside, away from the name
+
+  // The same codes without flags: named by a names file, else refused.
+  mask.metadata.clear();
+  icecomp::testing::write_raster(dir.file("plain.tif"), mask);
+  icecomp::testing::write_file(dir.file("names.txt"), "1,First\n2,Second\n9,land\n");
+  EXPECT_EQ(draw({"--regions", "plain.tif", "--regions-names", "names.txt", "-o", "named.png"}).status, 0);
+  const auto unnamed = draw({"--regions", "plain.tif", "-o", "unnamed.png"});
+  EXPECT_EQ(unnamed.status, 2);
+  EXPECT_NE(unnamed.err.find("--regions-names FILE"), std::string::npos) << unnamed.err;
+  EXPECT_FALSE(icecomp::testing::file_exists(dir.file("unnamed.png")));
 }
 
 TEST_F(OverlayMap, ALayerThatCannotBeReadEndsTheRunAndWritesNoPicture) {
