@@ -185,8 +185,19 @@ region_mask read_polygon_mask(const mask_source& source, std::vector<std::string
   } else if (!source.names_path.empty()) {
     std::map<int32_t, std::string> names;
     for (const region_def& d : read_names_file(source.names_path)) names[d.code] = d.name;
+    int unnamed = 0;
+    int32_t first_unnamed = 0;
     for (region_def& d : seen) {
-      if (const auto it = names.find(d.code); it != names.end()) d.name = it->second;
+      if (const auto it = names.find(d.code); it != names.end()) {
+        d.name = it->second;
+      } else if (unnamed++ == 0) {
+        first_unnamed = d.code;
+      }
+    }
+    if (unnamed > 0) {
+      warnings.push_back(source.path + ": " + std::to_string(unnamed) + " region code(s) missing from " +
+                         source.names_path + " (the first " + std::to_string(first_unnamed) +
+                         "); named from the layer");
     }
   }
   for (const region_def& d : seen) {
@@ -205,7 +216,6 @@ region_mask read_polygon_mask(const mask_source& source, std::vector<std::string
     if (const auto it = index.find(seen[c].code); it != index.end()) remap[c] = it->second;
   }
   for (int32_t& c : classes) c = c < 0 ? -1 : remap[static_cast<size_t>(c)];
-  (void)warnings;
   return place(source.path, regions, std::move(classes));
 }
 

@@ -191,6 +191,16 @@ TEST(ReadMask, AnIntegerFieldGivesCodesNamedByTheTextFieldOrANamesFile) {
   ASSERT_EQ(named.regions.size(), 1u);  // 7 is named land now
   EXPECT_EQ(named.regions[0].name, "Kara");
   EXPECT_EQ(name_of(named, static_cast<size_t>(grid_cell{1201, 40}.index())), "");
+
+  // A code the names file lacks keeps the layer's name, with a warning.
+  testing::write_file(dir.file("partial.txt"), "3,Kara\n");
+  std::vector<std::string> warnings;
+  const region_mask partial =
+      regions::read_region_mask({dir.file("coded.geojson"), dir.file("partial.txt"), "id"}, warnings);
+  ASSERT_EQ(partial.regions.size(), 2u);
+  EXPECT_EQ(partial.regions[1].name, "West box");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("1 region code(s) missing from"), std::string::npos) << warnings[0];
 }
 
 TEST(RegionNames, FlagsNamesFilesAndTheNamesOfNoRegion) {
