@@ -97,11 +97,14 @@ region_mask read_raster_mask(const mask_source& source, std::vector<std::string>
     }
     named = pair_flags(values, meanings, where);
   }
-  std::map<int32_t, bool> known;
-  for (const region_def& d : named) known[d.code] = true;
   const std::vector<region_def> regions = sea_regions(named, where);
-  std::map<int32_t, int32_t> index;
-  for (size_t k = 0; k < regions.size(); ++k) index[regions[k].code] = static_cast<int32_t>(k);
+  // The class of every 16-bit code, looked up once per sample: a region's
+  // index, kNoClass for a named code of no region, kUnnamed otherwise.
+  constexpr int32_t kNoClass = -1, kUnnamed = -2;
+  std::vector<int32_t> class_of(65536, kUnnamed);
+  const auto slot = [](int64_t code) { return static_cast<size_t>(code + 32768); };
+  for (const region_def& d : named) class_of[slot(d.code)] = kNoClass;
+  for (size_t k = 0; k < regions.size(); ++k) class_of[slot(regions[k].code)] = static_cast<int32_t>(k);
 
   const geodata::sample_points points(geodata::raster_srs(*dataset, where), where);
   const std::vector<double> values = geodata::sample_raster(*band, points, where);
@@ -110,11 +113,12 @@ region_mask read_raster_mask(const mask_source& source, std::vector<std::string>
   for (size_t s = 0; s < values.size(); ++s) {
     const double v = values[s];
     if (std::isnan(v)) continue;
-    const int64_t code = std::llround(v);
-    if (const auto it = index.find(static_cast<int32_t>(code)); it != index.end() && code == v) {
-      classes[s] = it->second;
-    } else if (!known.count(static_cast<int32_t>(code)) || code != v) {
-      ++unnamed[code];
+    const bool whole = v >= kRegionCodeLowest && v <= kRegionCodeHighest && v == std::floor(v);
+    const int32_t c = whole ? class_of[slot(static_cast<int64_t>(v))] : kUnnamed;
+    if (c == kUnnamed) {
+      ++unnamed[whole ? static_cast<int64_t>(v) : std::llround(v)];
+    } else {
+      classes[s] = c;
     }
   }
   if (!unnamed.empty()) {
