@@ -85,6 +85,18 @@ region_mask place(const std::string& path, std::vector<region_def> regions, std:
 region_mask read_raster_mask(const mask_source& source, std::vector<std::string>& warnings) {
   const std::string where = "region mask " + source.path;
   geodata::dataset_ptr dataset = open_mask(source.path, geodata::dataset_kind::raster);
+  if (dataset->GetRasterCount() < 1) {
+    // A file of several variables (NetCDF, HDF) opens as a list of them.
+    std::string names;
+    char** subsets = dataset->GetMetadata("SUBDATASETS");
+    for (int k = 0; subsets != nullptr && subsets[k] != nullptr; ++k) {
+      const std::string item = subsets[k];
+      const size_t eq = item.find("_NAME=");
+      if (eq != std::string::npos) names += (names.empty() ? "" : ", ") + item.substr(eq + 6);
+    }
+    fail(where, names.empty() ? "holds no raster band; give a raster of region codes"
+                              : "holds several rasters; give one of them as --regions: " + names);
+  }
   GDALRasterBand* band = dataset->GetRasterBand(1);
   std::vector<region_def> named;
   if (!source.names_path.empty()) {

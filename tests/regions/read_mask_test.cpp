@@ -4,6 +4,7 @@
 #include "regions/read_mask.h"
 
 #include <gtest/gtest.h>
+#include <netcdf.h>
 
 #include <cstdio>
 
@@ -201,6 +202,27 @@ TEST(ReadMask, AnIntegerFieldGivesCodesNamedByTheTextFieldOrANamesFile) {
   EXPECT_EQ(partial.regions[1].name, "West box");
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find("1 region code(s) missing from"), std::string::npos) << warnings[0];
+}
+
+// A NetCDF file of two variables opens as a list of them, not as a band.
+TEST(ReadMask, AFileOfSeveralRastersIsRefusedNamingThem) {
+  scratch_dir dir;
+  const std::string path = dir.file("two.nc");
+  int nc = -1, lat = -1, lon = -1, a = -1, b = -1;
+  ASSERT_EQ(nc_create(path.c_str(), NC_NETCDF4 | NC_CLOBBER, &nc), NC_NOERR);
+  nc_def_dim(nc, "lat", 4, &lat);
+  nc_def_dim(nc, "lon", 8, &lon);
+  const int dims[] = {lat, lon};
+  nc_def_var(nc, "region", NC_SHORT, 2, dims, &a);
+  nc_def_var(nc, "other", NC_SHORT, 2, dims, &b);
+  ASSERT_EQ(nc_close(nc), NC_NOERR);
+  std::vector<std::string> warnings;
+  const fatal_error e = expect_fatal([&] { regions::read_region_mask({path, "", ""}, warnings); });
+  EXPECT_EQ(e.where(), "region mask " + path);
+  EXPECT_NE(e.message().find("holds several rasters; give one of them as --regions: NETCDF:"),
+            std::string::npos)
+      << e.message();
+  EXPECT_NE(e.message().find(":region"), std::string::npos) << e.message();
 }
 
 TEST(RegionNames, FlagsNamesFilesAndTheNamesOfNoRegion) {
