@@ -127,9 +127,21 @@ region_mask read_region_mask_file(const std::string& path, const std::string& na
 
 namespace {
 
-// GDAL's virtual file systems (/vsizip/, /vsicurl/ ...) are GDAL's to find.
+// GDAL's own names are GDAL's to find: its virtual file systems (/vsizip/,
+// /vsicurl/ ...) and a driver's prefix (NETCDF:"file.nc":variable, GPKG:...).
+bool gdal_name(const std::string& path) {
+  if (path.rfind("/vsi", 0) == 0) return true;
+  const size_t colon = path.find(':');
+  if (colon == std::string::npos || colon < 2) return false;
+  for (size_t k = 0; k < colon; ++k) {
+    const char ch = path[k];
+    if (!((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_')) return false;
+  }
+  return true;
+}
+
 void require_existing(const std::string& path, const char* what) {
-  if (path.empty() || path.rfind("/vsi", 0) == 0) return;
+  if (path.empty() || gdal_name(path)) return;
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {
     fail(std::string(what) + " " + path, "does not exist; check the name");
