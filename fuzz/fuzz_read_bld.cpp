@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/grid.h"
+#include "base/byte_grid_format.h"
 #include "base/source_table.h"
 #include "fuzz_support.h"
 #include "ingest/read_bld.h"

@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "base/files.h"
-#include "base/grid.h"
+#include "base/byte_grid_format.h"
 #include "base/run_log.h"
 #include "base/source_table.h"
 #include "fuzz_support.h"

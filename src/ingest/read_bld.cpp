@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "base/fixed_format.h"
-#include "base/grid.h"
+#include "base/byte_grid_format.h"
 #include "base/progress.h"
 #include "ingest/archive_codes.h"
 #include "ingest/cell_word.h"

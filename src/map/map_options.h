@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/missing_code.h"
 #include "map/map_kind.h"
 #include "map/month_grid.h"
 
@@ -24,7 +25,7 @@ struct map_options {
   std::string output;               // derived from the input when empty
   int width = kDefaultWidth;
   std::string crs;   // kDefaultCrs when empty
-  int nodata = 122;  // low 8 bits mark empty byte-grid cells
+  int nodata = kDefaultNodata;  // low 8 bits mark empty byte-grid cells
 };
 
 // Reads the arguments (without the program name). Options take their value

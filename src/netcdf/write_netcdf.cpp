@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "base/fatal_error.h"
+#include "base/min_obs.h"
 #include "netcdf/chunk_sink.h"
 #include "netcdf/define_file.h"
 #include "netcdf/month_chunk.h"
@@ -22,7 +23,7 @@ constexpr size_t kCompressedBatchMonths = 8;
 constexpr size_t kRawBatchMonths = 4;
 
 void check_content(const std::string& display_name, const composite_store& store, const netcdf_content& c) {
-  if (c.min_obs < 1) netcdf_write_failed(display_name, "min_obs must be at least 1");
+  require_min_obs(c.min_obs, "option --min-obs");
   if (c.deflate_level < 0 || c.deflate_level > 9)
     netcdf_write_failed(display_name, "deflate level outside 0..9");
   for (const period_month m : c.months) {

@@ -9,6 +9,7 @@
 
 #include "base/composite_store.h"
 #include "base/ctl_entry.h"
+#include "base/min_obs.h"
 #include "base/missing_code.h"
 #include "base/month_period.h"
 #include "base/source_counts.h"
@@ -20,7 +21,7 @@ namespace icecomp {
 struct netcdf_content {
   std::vector<period_month> months;        // the period's months, in order; the store holds their years
   missing_code nodata;                     // recorded in the attributes only: empty cells get _FillValue
-  int min_obs = 1;                         // a cell-month with fewer observations is written as empty
+  int min_obs = kDefaultMinObs;            // a cell-month with fewer observations is written as empty
   int deflate_level = 1;                   // 0 (no compression) .. 9
   std::vector<ctl_entry> entries;          // the control list, for flag_values and the `source` attribute
   std::vector<std::string> archive_files;  // the blended archive's files

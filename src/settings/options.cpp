@@ -1,6 +1,7 @@
 #include "settings/options.h"
 
 #include <array>
+#include <cstdint>
 
 #include "base/fatal_error.h"
 #include "base/fixed_format.h"
@@ -33,14 +34,17 @@ enum class option_id {
   quiet
 };
 
+inline constexpr int kNoNumberDefault = INT32_MIN;
+
 // One option: how the scan knows it and how the usage text shows it.
 struct option_spec {
   std::string_view text;  // a short option is matched as a prefix, a long one whole
   option_id id;
-  std::string_view value;      // the value's placeholder in the usage; none for a switch
-  std::string_view help;       // what it does
-  std::string_view fallback;   // its default, in the usage
-  std::string_view more = {};  // a second usage line, if any
+  std::string_view value;                 // the value's placeholder in the usage; none for a switch
+  std::string_view help;                  // what it does
+  std::string_view fallback;              // its default, in the usage
+  std::string_view more = {};             // a second usage line, if any
+  int number_default = kNoNumberDefault;  // a default stated by its constant, shown as "(default N)"
 
   bool is_long() const { return text.substr(0, 2) == "--"; }
 };
@@ -54,11 +58,11 @@ constexpr std::array<option_spec, 12> kOptions = {{
     {"-p", option_id::run_log, "1", "write the run log params.txt", "(default 0: none)"},
     {"-tsv", option_id::tsv, "1|2", "also write the five CPT text composites", "(default 0: none)"},
     {"-varsk", option_id::varsk, "1", "take archive cells of raw source byte 40", "(default 0: excluded)"},
-    {"-9", option_id::nodata, "N", "missing-value code, -32768..32767", "(default 122)"},
+    {"-9", option_id::nodata, "N", "missing-value code, -32768..32767", {}, {}, kDefaultNodata},
     {"--netcdf", option_id::netcdf, "FILE", "also write the composites as NetCDF-4 / CF", "(default none)"},
     {"--netcdf-deflate", option_id::netcdf_deflate, "N", "its deflate level, 0..9", "(default 1)"},
     {"--series", option_id::series, "FILE", "also write the extent and area series, CSV", "(default none)"},
-    {"--min-obs", option_id::min_obs, "N", "fewest observations of a cell in those", "(default 1)"},
+    {"--min-obs", option_id::min_obs, "N", "fewest observations of a cell in those", {}, {}, kDefaultMinObs},
     {"--quiet", option_id::quiet, "", "no progress display", ""},
 }};
 
@@ -128,7 +132,7 @@ void take_value(run_settings& s, const option_spec& o, std::string_view whole,
       return;
     case option_id::min_obs:
       read_one(value, s.min_obs, where);
-      if (s.min_obs < 1) fail(where, "The fewest observations must be an integer of at least 1");
+      require_min_obs(s.min_obs, where);
       return;
     case option_id::quiet:
       return;
@@ -148,11 +152,14 @@ void append_usage_line(std::string& out, const option_spec& o) {
   if (!o.value.empty()) head.append(" ").append(o.value);
   out.append("  ");
   column(head, head_width);
-  if (o.fallback.empty()) {
+  const std::string fallback = o.number_default == kNoNumberDefault
+                                   ? std::string(o.fallback)
+                                   : "(default " + std::to_string(o.number_default) + ")";
+  if (fallback.empty()) {
     out.append(o.help);
   } else {
     column(o.help, o.is_long() ? 44 : 43);
-    out.append(o.fallback);
+    out.append(fallback);
   }
   out.push_back('\n');
   if (!o.more.empty()) out.append(2 + head_width, ' ').append(o.more).push_back('\n');

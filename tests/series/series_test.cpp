@@ -4,7 +4,7 @@
 
 #include "base/fatal_error.h"
 #include "base/source_table.h"
-#include "series/cell_area.h"
+#include "base/grid_geometry.h"
 #include "series/compute_series.h"
 #include "series/series_csv.h"
 #include "series_fixture.h"

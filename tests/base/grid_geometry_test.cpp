@@ -1,4 +1,4 @@
-#include "series/cell_area.h"
+#include "base/grid_geometry.h"
 
 #include <gtest/gtest.h>
 
