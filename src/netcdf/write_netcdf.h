@@ -17,6 +17,12 @@
 
 namespace icecomp {
 
+// A global attribute the user adds or sets (--netcdf-attr NAME=VALUE).
+struct netcdf_attribute {
+  std::string name;
+  std::string value;
+};
+
 // What the file holds besides the store's cells.
 struct netcdf_content {
   std::vector<period_month> months;        // the period's months, in order; the store holds their years
@@ -31,13 +37,8 @@ struct netcdf_content {
   std::string command_line;                // for `history`
   std::string version;                     // the tool's version
   std::string created;                     // ISO 8601 UTC time stamp, see creation_time_utc
+  std::vector<netcdf_attribute> attributes;  // the user's global attributes, in order
 };
-
-// The _FillValue of the byte variables (ice_conc, ice_conc_min,
-// ice_conc_max, source): no concentration (0..101) and no code of a service,
-// of mixed sources or of a control entry (those are 0..127). Only an archive
-// source byte of 128, passed through as its own code, reads the same.
-inline constexpr int8_t kNetcdfByteFill = -128;
 
 // Creates `path` (replacing it) and writes the whole file. The month chunks
 // are compressed on `pool` and written in order. Every failure throws

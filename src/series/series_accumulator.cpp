@@ -36,7 +36,7 @@ row_scan
 scan_row(const cell_stat* row, int min_obs, uint16_t* keys) {
   row_scan r;
   for (int i = 0; i < kCols; ++i) {
-    const int32_t mea = row[i].mea;
+    const int32_t mea = row[i].mea + row[i].round_up;
     const int32_t counted = row[i].num >= min_obs;
     const int32_t extent = counted & (mea >= kExtentThresholdPercent);
     const int32_t cover = mea > kFullCoverPercent ? kFullCoverPercent : mea;

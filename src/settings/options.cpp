@@ -5,6 +5,8 @@
 
 #include "base/fatal_error.h"
 #include "base/fixed_format.h"
+#include "base/min_obs.h"
+#include "base/netcdf_layout.h"
 #include "base/source_counts.h"
 #include "settings/free_format.h"
 
@@ -29,6 +31,7 @@ enum class option_id {
   nodata,
   netcdf,
   netcdf_deflate,
+  netcdf_attr,
   min_obs,
   series,
   quiet
@@ -50,7 +53,7 @@ struct option_spec {
 };
 
 // Tried in this order; the first that matches decides.
-constexpr std::array<option_spec, 12> kOptions = {{
+constexpr std::array<option_spec, 13> kOptions = {{
     {"-i", option_id::ctl_list, "FILE", "control list of regional grid files", "(default ctl_ct.txt)"},
     {"-o", option_id::prefix, "PREFIX", "prefix of every output file name", "(default ct_blended)"},
     {"-y", option_id::period, "M1,Y1,M2,Y2", "composite period, month/year to month/year",
@@ -61,6 +64,8 @@ constexpr std::array<option_spec, 12> kOptions = {{
     {"-9", option_id::nodata, "N", "missing-value code, -32768..32767", {}, {}, kDefaultNodata},
     {"--netcdf", option_id::netcdf, "FILE", "also write the composites as NetCDF-4 / CF", "(default none)"},
     {"--netcdf-deflate", option_id::netcdf_deflate, "N", "its deflate level, 0..9", "(default 1)"},
+    {"--netcdf-attr", option_id::netcdf_attr, "N=TEXT", "sets its global attribute N; repeatable", "(default none)",
+     "e.g. institution, creator_name, license; not the tool's own"},
     {"--series", option_id::series, "FILE", "also write the extent and area series, CSV", "(default none)"},
     {"--min-obs", option_id::min_obs, "N", "fewest observations of a cell in those", {}, {}, kDefaultMinObs},
     {"--quiet", option_id::quiet, "", "no progress display", ""},
@@ -92,6 +97,23 @@ std::string take_name(const option_spec& o, std::string_view value, std::vector<
     warnings.push_back("the value of " + std::string(o.text) + " is longer than 250 characters; cut to 250");
   }
   return text250(value.substr(0, kArgumentChars));
+}
+
+// NAME=VALUE as a global attribute of the NetCDF file: the name a valid
+// one that the tool does not own, the value the rest of the argument.
+netcdf_attribute_setting netcdf_attribute_of(std::string_view whole, const std::string& where) {
+  const size_t equals = whole.find('=');
+  const std::string_view name = whole.substr(0, equals);
+  if (equals == std::string_view::npos || !is_attribute_name(name)) {
+    fail(where,
+         "Not NAME=VALUE with a valid attribute name (a letter, then letters, digits or underscores, at most "
+         "256)");
+  }
+  if (is_tool_owned_attribute(name)) {
+    fail(where, "The attribute '" + std::string(name) +
+                    "' is written by icecomp from the run and cannot be set; give another name");
+  }
+  return {std::string(name), std::string(whole.substr(equals + 1))};
 }
 
 void take_value(run_settings& s, const option_spec& o, std::string_view whole,
@@ -129,6 +151,9 @@ void take_value(run_settings& s, const option_spec& o, std::string_view whole,
     case option_id::netcdf_deflate:
       read_one(value, s.netcdf_deflate, where);
       if (s.netcdf_deflate < 0 || s.netcdf_deflate > 9) fail(where, "The deflate level must lie within 0..9");
+      return;
+    case option_id::netcdf_attr:
+      s.netcdf_attributes.push_back(netcdf_attribute_of(whole, where));
       return;
     case option_id::min_obs:
       read_one(value, s.min_obs, where);
@@ -194,6 +219,8 @@ void check_values(const run_settings& s, std::vector<std::string>& warnings) {
     warnings.push_back("-9 " + std::to_string(v) + " is stored as " + std::to_string(low) +
                        " in the byte fields: empty max, min and source cells look like data");
   }
+  if (!s.netcdf_attributes.empty() && s.netcdf_file.empty())
+    warnings.push_back("--netcdf-attr sets nothing without --netcdf");
   if ((v < -999 || v > 9999) && s.cpt() != cpt_variant::none) {
     warnings.push_back("-9 " + std::to_string(v) +
                        " lies outside -999..9999: empty mean cells show as ***** in "
