@@ -203,7 +203,8 @@ void define_cell_variables(nc_file& f, file_ids& ids, const netcdf_content& c, c
       f.check(nc_def_var_fill(f.id(), id, NC_FILL, &fill_value), "fill value of " + name);
     }
     f.text(id, "grid_mapping", kNcCrs);
-    if (v != cell_variable::status && v != cell_variable::source) f.text(id, "cell_measures", kNcCellMeasures);
+    if (v != cell_variable::status && v != cell_variable::source)
+      f.text(id, "cell_measures", kNcCellMeasures);
   }
 
   const auto conc = [&](int id, const char* long_name, const char* method, const char* others) {
@@ -233,8 +234,9 @@ void define_cell_variables(nc_file& f, file_ids& ids, const netcdf_content& c, c
   f.text(status, "long_name", "which concentration of the cell-month was a special value");
   f.ubytes(status, "flag_masks", {kStatusMeanSpecial, kStatusMinimumSpecial, kStatusMaximumSpecial});
   f.text(status, "flag_meanings", kStatusMeanings);
-  f.ubytes(status, "valid_range",
-           {0, static_cast<unsigned char>(kStatusMeanSpecial | kStatusMinimumSpecial | kStatusMaximumSpecial)});
+  f.ubytes(
+      status, "valid_range",
+      {0, static_cast<unsigned char>(kStatusMeanSpecial | kStatusMinimumSpecial | kStatusMaximumSpecial)});
   f.text(status, "comment",
          "A set bit means that the mean, minimum or maximum was one of the charts' special values 101..110 "
          "and is empty in its variable; 0 means none was; _FillValue marks an empty cell-month");
@@ -264,9 +266,10 @@ void define_cell_variables(nc_file& f, file_ids& ids, const netcdf_content& c, c
   ids.cell_area = f.var(kNcCellArea, NC_DOUBLE, {ids.lat_dim, ids.lon_dim});
   const size_t area_chunk[] = {kRows, kCols};
   f.check(nc_def_var_chunking(f.id(), ids.cell_area, NC_CHUNKED, area_chunk), "chunking cell_area");
-  if (c.deflate_level > 0) {
-    f.check(nc_def_var_deflate(f.id(), ids.cell_area, 1, 1, c.deflate_level), "compressing cell_area");
-  }
+  // Compressed also at level 0: its rows repeat one value, so 2 MB become
+  // a few kB, and the file's size stays that of its cells.
+  f.check(nc_def_var_deflate(f.id(), ids.cell_area, 1, 1, std::max(c.deflate_level, 1)),
+          "compressing cell_area");
   f.text(ids.cell_area, "standard_name", "cell_area");
   f.text(ids.cell_area, "long_name", "area of the cell on the sphere");
   f.text(ids.cell_area, "units", "m2");

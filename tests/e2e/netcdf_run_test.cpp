@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "support/test_support.h"
@@ -83,7 +84,9 @@ std::vector<T> nc_month(int nc, const char* name, int month) {
   const size_t start[] = {static_cast<size_t>(month), 0, 0};
   const size_t count[] = {1, kRows, kCols};
   int status = NC_NOERR;
-  if constexpr (sizeof(T) == 1) {
+  if constexpr (std::is_same_v<T, unsigned char>) {
+    status = nc_get_vara_uchar(nc, var, start, count, out.data());
+  } else if constexpr (sizeof(T) == 1) {
     status = nc_get_vara_schar(nc, var, start, count, reinterpret_cast<signed char*>(out.data()));
   } else {
     status = nc_get_vara_short(nc, var, start, count, out.data());
@@ -112,9 +115,10 @@ comparison compare_three_months(const std::string& path, const std::vector<std::
   nc_inq_dimlen(nc, time_dim, &time_length);
   EXPECT_EQ(time_length, size_t{kRunMonths});
   for (const int month : {0, 12, kRunMonths - 1}) {
-    const auto conc = nc_month<signed char>(nc, "ice_conc", month);
-    const auto lo = nc_month<signed char>(nc, "ice_conc_min", month);
-    const auto hi = nc_month<signed char>(nc, "ice_conc_max", month);
+    const auto conc = nc_month<unsigned char>(nc, "ice_conc", month);
+    const auto lo = nc_month<unsigned char>(nc, "ice_conc_min", month);
+    const auto hi = nc_month<unsigned char>(nc, "ice_conc_max", month);
+    const auto status = nc_month<unsigned char>(nc, "ice_conc_status", month);
     const auto src = nc_month<signed char>(nc, "source", month);
     const auto nobs = nc_month<short>(nc, "nobs", month);
     const std::vector<int> exact = cpt_month(counts_text, month);
@@ -131,13 +135,24 @@ comparison compare_three_months(const std::string& path, const std::vector<std::
       EXPECT_EQ(static_cast<unsigned char>(grid(1)), n > 255 ? 255 : n) << cell;
       if (n >= min_obs) {
         ++out.kept;
-        EXPECT_EQ(conc[k], grid(0)) << cell;
-        EXPECT_EQ(hi[k], grid(2)) << cell;
-        EXPECT_EQ(lo[k], grid(3)) << cell;
+        // The byte grid's mean is truncated, the file's rounded: the same or
+        // one more, never past 100. A special value (101) is empty in the
+        // file, with its bit in the status.
+        const int bits = (grid(0) == 101 ? 1 : 0) | (grid(3) == 101 ? 2 : 0) | (grid(2) == 101 ? 4 : 0);
+        EXPECT_EQ(status[k], bits) << cell;
+        if (grid(0) == 101) {
+          EXPECT_EQ(conc[k], 255) << cell;
+        } else {
+          EXPECT_TRUE(conc[k] == grid(0) || (conc[k] == grid(0) + 1 && conc[k] <= 100))
+              << cell << ": " << int(conc[k]) << " against " << int(grid(0));
+        }
+        EXPECT_EQ(hi[k], grid(2) == 101 ? 255 : grid(2)) << cell;
+        EXPECT_EQ(lo[k], grid(3) == 101 ? 255 : grid(3)) << cell;
         EXPECT_EQ(src[k], grid(4)) << cell;
       } else {
         out.blanked += n > 0;
-        for (const auto* v : {&conc, &lo, &hi, &src}) EXPECT_EQ((*v)[k], kFill) << cell;
+        for (const auto* v : {&conc, &lo, &hi, &status}) EXPECT_EQ((*v)[k], 255) << cell;
+        EXPECT_EQ(src[k], kFill) << cell;
       }
       if (::testing::Test::HasFailure()) break;
     }
