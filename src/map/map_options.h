@@ -24,7 +24,7 @@ struct map_options {
   std::optional<map_kind> kind;     // mea when absent
   std::string output;               // derived from the input when empty
   int width = kDefaultWidth;
-  std::string crs;   // kDefaultCrs when empty
+  std::string crs;              // kDefaultCrs when empty
   int nodata = kDefaultNodata;  // low 8 bits mark empty byte-grid cells
 };
 
