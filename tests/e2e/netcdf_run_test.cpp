@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <netcdf.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -241,6 +242,19 @@ TEST_F(NetcdfRun, BadOptionValuesEndTheRunBeforeAnyOutput) {
       {{"--min-obs", "two"}, "option --min-obs, value 'two'"},
       {{"--netcdf-deflate", "10"}, "option --netcdf-deflate, value '10'"},
       {{"--netcdf-deflate", "-1"}, "option --netcdf-deflate, value '-1'"},
+      // Attributes the tool writes from the run, in any case, and names
+      // that are no attribute names.
+      {{"--netcdf-attr", "history=mine"}, "option --netcdf-attr, value 'history=mine'"},
+      {{"--netcdf-attr", "CONVENTIONS=CF-1.6"}, "option --netcdf-attr, value 'CONVENTIONS=CF-1.6'"},
+      {{"--netcdf-attr", "Source=x"}, "option --netcdf-attr, value 'Source=x'"},
+      {{"--netcdf-attr", "geospatial_lat_min=0"}, "option --netcdf-attr, value 'geospatial_lat_min=0'"},
+      {{"--netcdf-attr", "Time_Coverage_End=x"}, "option --netcdf-attr, value 'Time_Coverage_End=x'"},
+      {{"--netcdf-attr", "institution"}, "option --netcdf-attr, value 'institution'"},
+      {{"--netcdf-attr", "=x"}, "option --netcdf-attr, value '=x'"},
+      {{"--netcdf-attr", "1st=x"}, "option --netcdf-attr, value '1st=x'"},
+      {{"--netcdf-attr", "_FillValue=1"}, "option --netcdf-attr, value '_FillValue=1'"},
+      {{"--netcdf-attr", "my name=x"}, "option --netcdf-attr, value 'my name=x'"},
+      {{"--netcdf-attr", "a/b=x"}, "option --netcdf-attr, value 'a/b=x'"},
   };
   for (const bad_case& c : kCases) {
     scratch_dir dir;
@@ -254,6 +268,74 @@ TEST_F(NetcdfRun, BadOptionValuesEndTheRunBeforeAnyOutput) {
     EXPECT_FALSE(file_exists(dir.file("ct_blended_mea.dat"))) << c.where;
     EXPECT_FALSE(file_exists(dir.file("out.nc"))) << c.where;
   }
+}
+
+// --netcdf-attr adds global attributes and sets the tool's descriptive
+// ones; the last of one name wins, and a value may hold '=' and blanks.
+TEST_F(NetcdfRun, NetcdfAttrAddsAndSetsGlobalAttributes) {
+  scratch_dir dir;
+  lay_inputs(dir);
+  const run_result r =
+      run_icecomp({"-y", "1,1970,1,1970", "--netcdf", "out.nc", "--netcdf-attr", "institution=First",
+                   "--netcdf-attr", "creator_name=A. Person", "--netcdf-attr", "license=CC-BY 4.0; a=b",
+                   "--netcdf-attr", "title=Our ice", "--netcdf-attr", "institution=Ice Group"},
+                  dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  int nc = -1;
+  ASSERT_EQ(nc_open(dir.file("out.nc").c_str(), NC_NOWRITE, &nc), NC_NOERR);
+  const auto text = [&](const char* name) {
+    size_t length = 0;
+    if (nc_inq_attlen(nc, NC_GLOBAL, name, &length) != NC_NOERR) return std::string("(none)");
+    std::string value(length, '\0');
+    nc_get_att_text(nc, NC_GLOBAL, name, value.data());
+    return value;
+  };
+  EXPECT_EQ(text("institution"), "Ice Group");
+  EXPECT_EQ(text("creator_name"), "A. Person");
+  EXPECT_EQ(text("license"), "CC-BY 4.0; a=b");
+  EXPECT_EQ(text("title"), "Our ice");
+  EXPECT_EQ(text("Conventions"), "CF-1.8, ACDD-1.3");
+  nc_close(nc);
+}
+
+// Every code the source variable holds over a run with archive cells is
+// listed in its flag_values, with a meaning for each.
+TEST_F(NetcdfRun, EverySourceCodeOfARunIsAFlagValue) {
+  scratch_dir dir;
+  lay_inputs(dir);
+  ASSERT_EQ(run_icecomp({"-y", "1,1969,12,1972", "--netcdf", "out.nc"}, dir.path().string()).status, 0);
+  int nc = -1, var = -1;
+  ASSERT_EQ(nc_open(dir.file("out.nc").c_str(), NC_NOWRITE, &nc), NC_NOERR);
+  ASSERT_EQ(nc_inq_varid(nc, "source", &var), NC_NOERR);
+  size_t count = 0;
+  ASSERT_EQ(nc_inq_attlen(nc, var, "flag_values", &count), NC_NOERR);
+  std::vector<signed char> flags(count);
+  ASSERT_EQ(nc_get_att_schar(nc, var, "flag_values", flags.data()), NC_NOERR);
+  size_t meanings_length = 0;
+  ASSERT_EQ(nc_inq_attlen(nc, var, "flag_meanings", &meanings_length), NC_NOERR);
+  std::string meanings(meanings_length, '\0');
+  nc_get_att_text(nc, var, "flag_meanings", meanings.data());
+  std::istringstream words(meanings);
+  size_t word_count = 0;
+  for (std::string w; words >> w;) ++word_count;
+  EXPECT_EQ(word_count, count) << meanings;
+  // The example's archive passes raw bytes through as their own codes.
+  EXPECT_NE(meanings.find("archive_code_"), std::string::npos) << meanings;
+
+  std::vector<bool> seen(256, false);
+  for (int month = 0; month < 48; ++month) {
+    for (const signed char code : nc_month<signed char>(nc, "source", month))
+      seen[static_cast<size_t>(code + 128)] = true;
+  }
+  nc_close(nc);
+  int codes = 0;
+  for (int code = -127; code <= 127; ++code) {
+    if (!seen[static_cast<size_t>(code + 128)]) continue;
+    ++codes;
+    EXPECT_NE(std::find(flags.begin(), flags.end(), code), flags.end())
+        << "code " << code << " is no flag value";
+  }
+  EXPECT_GT(codes, 5);
 }
 
 TEST_F(NetcdfRun, FileInAMissingFolderEndsTheRunNamingIt) {
