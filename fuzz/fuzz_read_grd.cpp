@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/files.h"
 #include "base/byte_grid_format.h"
+#include "base/files.h"
 #include "base/run_log.h"
 #include "base/source_table.h"
 #include "fuzz_support.h"

@@ -33,7 +33,9 @@ enum class cell_variable : int { ice_conc, ice_conc_min, ice_conc_max, nobs, sou
 inline constexpr int kCellVariables = 6;
 inline constexpr std::array<const char*, kCellVariables> kCellVariableNames = {
     "ice_conc", "ice_conc_min", "ice_conc_max", "nobs", "source", "ice_conc_status"};
-constexpr const char* cell_variable_name(cell_variable v) { return kCellVariableNames[static_cast<size_t>(v)]; }
+constexpr const char* cell_variable_name(cell_variable v) {
+  return kCellVariableNames[static_cast<size_t>(v)];
+}
 
 // ice_conc, ice_conc_min, ice_conc_max: unsigned bytes, percent 0..100.
 // An empty cell-month, and one whose value was a special value (101, see
@@ -50,7 +52,8 @@ inline constexpr uint8_t kStatusMeanSpecial = 1;
 inline constexpr uint8_t kStatusMinimumSpecial = 2;
 inline constexpr uint8_t kStatusMaximumSpecial = 4;
 inline constexpr uint8_t kStatusFill = 255;
-inline constexpr const char* kStatusMeanings = "mean_special_value minimum_special_value maximum_special_value";
+inline constexpr const char* kStatusMeanings =
+    "mean_special_value minimum_special_value maximum_special_value";
 
 // source: signed bytes, the code of the service (flag_values/flag_meanings
 // list every code the file holds). Its fill is the one byte no service,
@@ -67,9 +70,10 @@ inline constexpr std::string_view kArchiveCodeMeaning = "archive_code_";
 // --netcdf-attr may not replace (compared without regard to case); every
 // name beginning with a listed prefix is the tool's as well.
 inline constexpr std::array<std::string_view, 10> kToolOwnedAttributes = {
-    "Conventions",   "history", "source",  "date_created",            "product_version",
-    "processing_software", "cdm_data_type", "nodata", "min_obs", "standard_name_vocabulary"};
-inline constexpr std::array<std::string_view, 2> kToolOwnedAttributePrefixes = {"geospatial_", "time_coverage_"};
+    "Conventions",         "history",       "source", "date_created", "product_version",
+    "processing_software", "cdm_data_type", "nodata", "min_obs",      "standard_name_vocabulary"};
+inline constexpr std::array<std::string_view, 2> kToolOwnedAttributePrefixes = {"geospatial_",
+                                                                                "time_coverage_"};
 
 // A global attribute name --netcdf-attr may give: a letter, then letters,
 // digits and underscores, at most 256 characters (a name beginning with

@@ -19,7 +19,8 @@ inline uint8_t concentration(int value, uint8_t special_bit, uint8_t& status) {
 }  // namespace
 
 void cut_month(const cell_stat* slice, int min_obs, bool shuffled, month_chunks& out) {
-  for (int k = 0; k < kCellVariables; ++k) out.raw[static_cast<size_t>(k)].resize(chunk_bytes(cell_variable(k)));
+  for (int k = 0; k < kCellVariables; ++k)
+    out.raw[static_cast<size_t>(k)].resize(chunk_bytes(cell_variable(k)));
   const auto at = [&](cell_variable v) { return out.raw[static_cast<size_t>(v)].data(); };
   uint8_t* mean = at(cell_variable::ice_conc);
   uint8_t* minimum = at(cell_variable::ice_conc_min);

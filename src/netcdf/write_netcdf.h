@@ -25,18 +25,18 @@ struct netcdf_attribute {
 
 // What the file holds besides the store's cells.
 struct netcdf_content {
-  std::vector<period_month> months;        // the period's months, in order; the store holds their years
-  missing_code nodata;                     // recorded in the attributes only: empty cells get _FillValue
-  int min_obs = kDefaultMinObs;            // a cell-month with fewer observations is written as empty
-  int deflate_level = 1;                   // 0 (no compression) .. 9
-  std::vector<ctl_entry> entries;          // the control list, for flag_values and the `source` attribute
-  std::vector<std::string> archive_files;  // the blended archive's files
-  source_counts counts;                    // observations by source code and year
-  int32_t counts_first_year = 0;           // the years of `counts` the file reports; none when
-  int32_t counts_last_year = -1;           // last < first
-  std::string command_line;                // for `history`
-  std::string version;                     // the tool's version
-  std::string created;                     // ISO 8601 UTC time stamp, see creation_time_utc
+  std::vector<period_month> months;          // the period's months, in order; the store holds their years
+  missing_code nodata;                       // recorded in the attributes only: empty cells get _FillValue
+  int min_obs = kDefaultMinObs;              // a cell-month with fewer observations is written as empty
+  int deflate_level = 1;                     // 0 (no compression) .. 9
+  std::vector<ctl_entry> entries;            // the control list, for flag_values and the `source` attribute
+  std::vector<std::string> archive_files;    // the blended archive's files
+  source_counts counts;                      // observations by source code and year
+  int32_t counts_first_year = 0;             // the years of `counts` the file reports; none when
+  int32_t counts_last_year = -1;             // last < first
+  std::string command_line;                  // for `history`
+  std::string version;                       // the tool's version
+  std::string created;                       // ISO 8601 UTC time stamp, see creation_time_utc
   std::vector<netcdf_attribute> attributes;  // the user's global attributes, in order
 };
 
