@@ -28,11 +28,15 @@ demo: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# The sanitizer builds compile at -O1 without debug information: about half the
+# compile time of an optimised debug build, and the reports still name the functions.
+SANITIZER_BUILD := -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS=-O1
+
 # The whole test suite built with AddressSanitizer + UndefinedBehaviorSanitizer.
 sanitize:
 	@./tools/deps.sh --with-clang
 	@test -f build-asan/CMakeCache.txt || cmake -S . -B build-asan $(GENERATOR) \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DICECOMP_SANITIZE=ON -DICECOMP_BENCH=OFF -DICECOMP_WERROR=ON
+	  $(SANITIZER_BUILD) -DICECOMP_SANITIZE=ON -DICECOMP_BENCH=OFF -DICECOMP_WERROR=ON
 	cmake --build build-asan -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
@@ -42,7 +46,7 @@ TSAN_SUITES := base_tests ingest_tests output_tests
 tsan:
 	@./tools/deps.sh --with-clang
 	@test -f build-tsan/CMakeCache.txt || cmake -S . -B build-tsan $(GENERATOR) \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DICECOMP_TSAN=ON -DICECOMP_BENCH=OFF -DICECOMP_WERROR=ON
+	  $(SANITIZER_BUILD) -DICECOMP_TSAN=ON -DICECOMP_BENCH=OFF -DICECOMP_WERROR=ON
 	cmake --build build-tsan -j $(JOBS) --target $(TSAN_SUITES)
 	for suite in $(TSAN_SUITES); do TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/$$suite --gtest_brief=1 || exit 1; done
 
@@ -50,7 +54,7 @@ tsan:
 fuzz:
 	@./tools/deps.sh --with-clang
 	@test -f build-fuzz/CMakeCache.txt || CXX=clang++ cmake -S . -B build-fuzz $(GENERATOR) \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DICECOMP_FUZZ=ON -DICECOMP_TESTS=OFF -DICECOMP_BENCH=OFF
+	  $(SANITIZER_BUILD) -DICECOMP_FUZZ=ON -DICECOMP_TESTS=OFF -DICECOMP_BENCH=OFF
 	cmake --build build-fuzz -j $(JOBS)
 	./fuzz/run build-fuzz $(FUZZ_SECONDS)
 
