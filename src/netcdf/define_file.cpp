@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 
 #include "base/fatal_error.h"
@@ -325,14 +326,16 @@ void global_attributes(nc_file& f, const netcdf_content& c) {
   f.text(g, "date_created", c.created);
   f.text(g, "product_version", c.version);
   f.text(g, "processing_software", "icecomp " + c.version);
-  f.doubles(g, "geospatial_lat_min", {45.0});
-  f.doubles(g, "geospatial_lat_max", {90.0});
-  f.doubles(g, "geospatial_lon_min", {0.0});
-  f.doubles(g, "geospatial_lon_max", {360.0});
+  f.doubles(g, "geospatial_lat_min", {kGridSouth});
+  f.doubles(g, "geospatial_lat_max", {kGridNorth});
+  f.doubles(g, "geospatial_lon_min", {kGridWest});
+  f.doubles(g, "geospatial_lon_max", {kGridEast});
   f.text(g, "geospatial_lat_units", "degrees_north");
   f.text(g, "geospatial_lon_units", "degrees_east");
-  f.text(g, "geospatial_lat_resolution", "0.25 degree");
-  f.text(g, "geospatial_lon_resolution", "0.25 degree");
+  char resolution[32];
+  std::snprintf(resolution, sizeof resolution, "%g degree", kCellDegrees);
+  f.text(g, "geospatial_lat_resolution", resolution);
+  f.text(g, "geospatial_lon_resolution", resolution);
   if (!c.months.empty()) {
     const period_month first = c.months.front();
     const period_month after = next_month(c.months.back());

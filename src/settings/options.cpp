@@ -64,7 +64,7 @@ constexpr std::array<option_spec, 13> kOptions = {{
     {"-9", option_id::nodata, "N", "missing-value code, -32768..32767", {}, {}, kDefaultNodata},
     {"--netcdf", option_id::netcdf, "FILE", "also write the composites as NetCDF-4 / CF", "(default none)"},
     {"--netcdf-deflate", option_id::netcdf_deflate, "N", "its deflate level, 0..9", "(default 1)"},
-    {"--netcdf-attr", option_id::netcdf_attr, "N=TEXT", "sets its global attribute N; repeatable",
+    {"--netcdf-attr", option_id::netcdf_attr, "N=V", "sets global attribute N to V; repeatable",
      "(default none)", "e.g. institution, creator_name, license; not the tool's own"},
     {"--series", option_id::series, "FILE", "also write the extent and area series, CSV", "(default none)"},
     {"--min-obs", option_id::min_obs, "N", "fewest observations of a cell in those", {}, {}, kDefaultMinObs},
