@@ -41,8 +41,14 @@ struct file_ids {
 // One open libnetcdf file: closed (unchecked) when an error leaves the scope.
 class nc_file {
  public:
-  nc_file(const std::string& path, const std::string& display_name) : display_(display_name) {
-    check(nc_create(path.c_str(), NC_NETCDF4 | NC_CLOBBER, &id_), "creating the file");
+  enum mode { create, reopen };
+  nc_file(const std::string& path, const std::string& display_name, mode m = create)
+      : display_(display_name) {
+    if (m == create) {
+      check(nc_create(path.c_str(), NC_NETCDF4 | NC_CLOBBER, &id_), "creating the file");
+    } else {
+      check(nc_open(path.c_str(), NC_WRITE, &id_), "opening the file again");
+    }
     open_ = true;
   }
   nc_file(const nc_file&) = delete;
@@ -183,7 +189,7 @@ nc_type type_of(cell_variable v) {
   }
 }
 
-void define_cell_variables(nc_file& f, file_ids& ids, const netcdf_content& c, const source_flags& flags) {
+void define_cell_variables(nc_file& f, file_ids& ids, const netcdf_content& c) {
   const size_t chunk[] = {1, kRows, kCols};
   for (int k = 0; k < kCellVariables; ++k) {
     const auto v = static_cast<cell_variable>(k);
@@ -254,10 +260,6 @@ void define_cell_variables(nc_file& f, file_ids& ids, const netcdf_content& c, c
 
   const int source = ids.cells[int(cv::source)];
   f.text(source, "long_name", "source of the cell-month's observations");
-  if (!flags.values.empty()) {
-    f.bytes(source, "flag_values", flags.values);
-    f.text(source, "flag_meanings", flags.meanings);
-  }
   f.text(source, "comment",
          "The code of the ice service whose charts gave every observation, mixed_sources when more than one "
          "code did; cells filled from the blended archive carry the code its source byte translates to, "
@@ -416,8 +418,7 @@ size_t report_years(const netcdf_content& c) {
 
 }  // namespace
 
-void define_netcdf_file(const std::string& path, const std::string& display_name, const netcdf_content& c,
-                        const source_flags& flags) {
+void define_netcdf_file(const std::string& path, const std::string& display_name, const netcdf_content& c) {
   check_creatable(path, display_name);
   nc_file f(path, display_name);
   file_ids ids{};
@@ -431,11 +432,23 @@ void define_netcdf_file(const std::string& path, const std::string& display_name
   ids.service_dim = f.dim(kNcService, kDataSources.size());
 
   define_coordinates(f, ids);
-  define_cell_variables(f, ids, c, flags);
+  define_cell_variables(f, ids, c);
   define_statistics(f, ids);
   global_attributes(f, c);
   f.check(nc_enddef(f.id()), "ending the definitions");
   write_coordinates(f, ids, c);
+  f.close();
+}
+
+void add_source_flags(const std::string& path, const std::string& display_name, const source_flags& flags) {
+  if (flags.values.empty()) return;
+  nc_file f(path, display_name, nc_file::reopen);
+  f.check(nc_redef(f.id()), "defining the source flags");
+  int source = -1;
+  f.check(nc_inq_varid(f.id(), cell_variable_name(cell_variable::source), &source), "finding source");
+  f.bytes(source, "flag_values", flags.values);
+  f.text(source, "flag_meanings", flags.meanings);
+  f.check(nc_enddef(f.id()), "ending the definitions");
   f.close();
 }
 

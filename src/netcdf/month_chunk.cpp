@@ -7,13 +7,12 @@ namespace icecomp {
 namespace {
 
 // A concentration as the file holds it: 0..100, or the fill for a special
-// value (101, the only value above 100 a cell holds).
-inline uint8_t concentration(int value, uint8_t special_bit, uint8_t& status) {
-  if (value > kConcentrationValidMax) {
-    status |= special_bit;
-    return kConcentrationFill;
-  }
-  return static_cast<uint8_t>(value);
+// value (101, the only value above 100 a cell holds), with `bit` in the
+// status then.
+inline uint8_t concentration(int value, uint8_t bit, uint8_t& status) {
+  const bool special = value > kConcentrationValidMax;
+  status = static_cast<uint8_t>(status | (special ? bit : 0));
+  return special ? kConcentrationFill : static_cast<uint8_t>(value);
 }
 
 }  // namespace
@@ -40,19 +39,24 @@ void cut_month(const cell_stat* slice, int min_obs, bool shuffled, month_chunks&
       nobs[2 * k] = static_cast<uint8_t>(n);
       nobs[2 * k + 1] = static_cast<uint8_t>(n >> 8);
     }
-    if (c.num < min_obs) {
-      mean[k] = minimum[k] = maximum[k] = kConcentrationFill;
-      source[k] = static_cast<uint8_t>(kSourceFill);
-      status[k] = kStatusFill;
-      continue;
-    }
+    // Every field is worked out, then the counted cell keeps it and any
+    // other takes the fills, with no branch on the data.
+    const bool counted = c.num >= min_obs;
     uint8_t flags = 0;
-    mean[k] = concentration(rounded_mean(c), kStatusMeanSpecial, flags);
-    minimum[k] = concentration(c.min, kStatusMinimumSpecial, flags);
-    maximum[k] = concentration(c.max, kStatusMaximumSpecial, flags);
-    status[k] = flags;
-    source[k] = static_cast<uint8_t>(c.src);
+    const uint8_t m = concentration(rounded_mean(c), kStatusMeanSpecial, flags);
+    const uint8_t lo = concentration(c.min, kStatusMinimumSpecial, flags);
+    const uint8_t hi = concentration(c.max, kStatusMaximumSpecial, flags);
+    mean[k] = counted ? m : kConcentrationFill;
+    minimum[k] = counted ? lo : kConcentrationFill;
+    maximum[k] = counted ? hi : kConcentrationFill;
+    status[k] = counted ? flags : kStatusFill;
+    source[k] = counted ? static_cast<uint8_t>(c.src) : static_cast<uint8_t>(kSourceFill);
   }
+  // The codes present, from the finished source chunk; the fill marks the
+  // cells that do not count.
+  out.codes.fill(false);
+  for (int k = 0; k < kCells; ++k) out.codes[static_cast<uint8_t>(source[k] + 128)] = true;
+  out.codes[static_cast<uint8_t>(kSourceFill + 128)] = false;
 }
 
 }  // namespace icecomp

@@ -11,9 +11,11 @@
 
 namespace icecomp {
 
-// The chunks of one month before any filter, chunk_bytes(v) each.
+// The chunks of one month before any filter, chunk_bytes(v) each, and
+// which source codes its counted cells hold (index code + 128).
 struct month_chunks {
   std::array<std::vector<uint8_t>, kCellVariables> raw;
+  std::array<bool, 256> codes{};
 };
 
 // Cuts every variable of one month from `slice` in one pass over its cells.
@@ -23,7 +25,7 @@ struct month_chunks {
 // the fill where it was a special value, with the status bit saying so;
 // source holds the code. nobs is 16-bit little-endian, planar (all low
 // bytes, then all high bytes) when `shuffled`, which is what HDF5's
-// shuffle filter makes of it.
+// shuffle filter makes of it. `codes` is filled from the source chunk.
 void cut_month(const cell_stat* slice, int min_obs, bool shuffled, month_chunks& out);
 
 }  // namespace icecomp

@@ -7,18 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "base/composite_store.h"
 #include "base/ctl_entry.h"
-#include "base/month_period.h"
-#include "base/worker_pool.h"
 
 namespace icecomp {
 
-// Which source codes (index code + 128) the file's cell-months hold: those
-// of `months` with at least `min_obs` observations. Months on the pool.
+// Which source codes (index code + 128) the file's cell-months hold.
 using source_code_set = std::array<bool, 256>;
-source_code_set source_codes_in(const composite_store& store, const std::vector<period_month>& months,
-                                int min_obs, worker_pool& pool);
 
 struct source_flags {
   std::vector<int8_t> values;  // ascending, each once

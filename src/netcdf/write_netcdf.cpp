@@ -36,8 +36,9 @@ void check_content(const std::string& display_name, const composite_store& store
   }
 }
 
-void write_month_chunks(const std::string& path, const std::string& display_name,
-                        const composite_store& store, const netcdf_content& c, worker_pool& pool) {
+// Writes every month's chunks and returns the source codes they hold.
+source_code_set write_month_chunks(const std::string& path, const std::string& display_name,
+                                   const composite_store& store, const netcdf_content& c, worker_pool& pool) {
   chunk_sink sink(path, display_name, c.deflate_level);
   const size_t months = c.months.size();
   const bool compressed = c.deflate_level > 0;
@@ -55,9 +56,17 @@ void write_month_chunks(const std::string& path, const std::string& display_name
     cut_month(store.slice(m.mm, m.yy), c.min_obs, compressed, set_of(b)[static_cast<size_t>(t)]);
   };
   const auto month_of = [&](size_t b, size_t t) { return static_cast<int64_t>(b * batch_months + t); };
+  source_code_set codes{};
+  const auto take_codes = [&](size_t b) {
+    for (size_t t = 0; t < months_in(b); ++t) {
+      const std::array<bool, 256>& seen = set_of(b)[t].codes;
+      for (size_t s = 0; s < codes.size(); ++s) codes[s] = codes[s] || seen[s];
+    }
+  };
 
   if (!compressed) {
     const auto emit = [&](size_t b) {
+      take_codes(b);
       for (size_t t = 0; t < months_in(b); ++t) {
         for (int k = 0; k < kCellVariables; ++k) {
           const std::vector<uint8_t>& raw = set_of(b)[t].raw[static_cast<size_t>(k)];
@@ -68,7 +77,7 @@ void write_month_chunks(const std::string& path, const std::string& display_name
     pool.pipeline(
         batches, [&](size_t b) { return static_cast<int64_t>(months_in(b)); }, cut, emit);
     sink.close();
-    return;
+    return codes;
   }
 
   // Compressed: the months of a batch are cut on every thread, then their
@@ -78,6 +87,7 @@ void write_month_chunks(const std::string& path, const std::string& display_name
   std::vector<encoded_chunk> encoded(batch_months * kCellVariables);
   for (size_t b = 0; b < batches; ++b) {
     pool.run(static_cast<int64_t>(months_in(b)), [&](int64_t t) { cut(b, t); });
+    take_codes(b);
     pool.run(static_cast<int64_t>(months_in(b) * kCellVariables), [&](int64_t t) {
       const size_t month = static_cast<size_t>(t) / kCellVariables;
       const size_t k = static_cast<size_t>(t) % kCellVariables;
@@ -90,6 +100,7 @@ void write_month_chunks(const std::string& path, const std::string& display_name
     }
   }
   sink.close();
+  return codes;
 }
 
 }  // namespace
@@ -98,12 +109,13 @@ void write_netcdf(const std::string& path, const std::string& display_name, cons
                   const netcdf_content& content, worker_pool& pool) {
   keep_hdf5_out_of_exit();
   check_content(display_name, store, content);
-  const source_flags flags =
-      source_flags_for(content.entries, source_codes_in(store, content.months, content.min_obs, pool));
-  define_netcdf_file(path, display_name, content, flags);
+  define_netcdf_file(path, display_name, content);
   if (content.months.empty()) return;
   try {
-    write_month_chunks(path, display_name, store, content, pool);
+    // The source codes are known once every month is cut, so their flags
+    // are added to the finished file.
+    const source_code_set codes = write_month_chunks(path, display_name, store, content, pool);
+    add_source_flags(path, display_name, source_flags_for(content.entries, codes));
   } catch (const fatal_error&) {
     throw;
   } catch (const std::exception& e) {
