@@ -47,7 +47,7 @@ void scan(const std::vector<std::string_view>& args) {
   }
   require(s.control_list.size() <= 250 && s.output_prefix.size() <= 250, "a name longer than 250 characters");
   require(s.min_obs >= 1 && s.netcdf_deflate >= 0 && s.netcdf_deflate <= 9, "a setting out of its range");
-  for (const netcdf_attribute_setting& a : s.netcdf_attributes)
+  for (const netcdf_attribute& a : s.netcdf_attributes)
     require(is_attribute_name(a.name) && !is_tool_owned_attribute(a.name), "an attribute name let through");
   if (r != info_request::none) return;
   try {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace icecomp {
@@ -74,6 +75,12 @@ inline constexpr std::array<std::string_view, 10> kToolOwnedAttributes = {
     "processing_software", "cdm_data_type", "nodata", "min_obs",      "standard_name_vocabulary"};
 inline constexpr std::array<std::string_view, 2> kToolOwnedAttributePrefixes = {"geospatial_",
                                                                                 "time_coverage_"};
+
+// A global attribute the user adds or sets (--netcdf-attr NAME=VALUE).
+struct netcdf_attribute {
+  std::string name;
+  std::string value;
+};
 
 // A global attribute name --netcdf-attr may give: a letter, then letters,
 // digits and underscores, at most 256 characters (a name beginning with

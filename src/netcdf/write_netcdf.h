@@ -12,16 +12,11 @@
 #include "base/min_obs.h"
 #include "base/missing_code.h"
 #include "base/month_period.h"
+#include "base/netcdf_layout.h"
 #include "base/source_counts.h"
 #include "base/worker_pool.h"
 
 namespace icecomp {
-
-// A global attribute the user adds or sets (--netcdf-attr NAME=VALUE).
-struct netcdf_attribute {
-  std::string name;
-  std::string value;
-};
 
 // What the file holds besides the store's cells.
 struct netcdf_content {

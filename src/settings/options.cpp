@@ -101,7 +101,7 @@ std::string take_name(const option_spec& o, std::string_view value, std::vector<
 
 // NAME=VALUE as a global attribute of the NetCDF file: the name a valid
 // one that the tool does not own, the value the rest of the argument.
-netcdf_attribute_setting netcdf_attribute_of(std::string_view whole, const std::string& where) {
+netcdf_attribute netcdf_attribute_of(std::string_view whole, const std::string& where) {
   const size_t equals = whole.find('=');
   const std::string_view name = whole.substr(0, equals);
   if (equals == std::string_view::npos || !is_attribute_name(name)) {

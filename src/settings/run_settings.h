@@ -11,14 +11,9 @@
 #include "base/min_obs.h"
 #include "base/missing_code.h"
 #include "base/month_period.h"
+#include "base/netcdf_layout.h"
 
 namespace icecomp {
-
-// A global attribute of the NetCDF file that the user sets.
-struct netcdf_attribute_setting {
-  std::string name;
-  std::string value;
-};
 
 // How the CPT text composites are written (-tsv): not at all, or by one of
 // two writers whose files are identical.
@@ -45,7 +40,7 @@ struct run_settings {
   std::string netcdf_file;
   int32_t netcdf_deflate = 1;
   // --netcdf-attr NAME=VALUE, in the order given: global attributes of it.
-  std::vector<netcdf_attribute_setting> netcdf_attributes;
+  std::vector<netcdf_attribute> netcdf_attributes;
   // --series: the CSV of the monthly extent and area ("" for none).
   std::string series_file;
   // --min-obs: a cell-month with fewer observations is empty in the NetCDF
