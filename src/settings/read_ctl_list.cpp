@@ -11,7 +11,7 @@ namespace icecomp {
 namespace {
 
 // Only this many characters of a control list line are read.
-constexpr size_t kLineChars = 250;
+constexpr size_t kLineChars = kControlLineChars;
 
 // Hands out the lines of a file one by one: split on LF, a CR directly
 // before the LF dropped, a last line without LF included, each line cut to
