@@ -15,6 +15,9 @@ namespace icecomp {
 // base/grid_geometry.h gives them), the bounds their edges.
 inline constexpr const char* kNcTime = "time";
 inline constexpr const char* kNcTimeBounds = "time_bnds";
+// time counts days from 1900-01-01 in the standard calendar; a month's time
+// is its 15th, its bounds the first day of the month and of the next.
+inline constexpr const char* kNcTimeUnits = "days since 1900-01-01";
 inline constexpr const char* kNcLat = "lat";
 inline constexpr const char* kNcLatBounds = "lat_bnds";
 inline constexpr const char* kNcLon = "lon";

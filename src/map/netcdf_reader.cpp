@@ -196,8 +196,8 @@ month_grid read_netcdf_month(const std::string& path, map_kind kind, std::option
   if (file.shape(time) != std::vector<size_t>{shape[0]})
     fail(path, "The time axis does not match the variables");
   const auto units = file.text_attribute(time, "units");
-  if (!units || units->rfind("days since 1900-01-01", 0) != 0)
-    fail(path, "The time axis is not in 'days since 1900-01-01'");
+  if (!units || units->rfind(kNcTimeUnits, 0) != 0)
+    fail(path, std::string("The time axis is not in '") + kNcTimeUnits + "'");
   const std::vector<double> days = file.values(time, shape[0]);
   if (days.empty()) fail(path, "The file holds no month");
 

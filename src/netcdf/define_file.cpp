@@ -73,7 +73,7 @@ void define_coordinates(nc_file& f, file_ids& ids) {
   f.text(ids.time, "long_name", "time");
   f.text(ids.time, "comment",
          "The 15th of the month, as in the byte-grid records; time_bnds holds the month");
-  f.text(ids.time, "units", "days since 1900-01-01");
+  f.text(ids.time, "units", kNcTimeUnits);
   f.text(ids.time, "calendar", "standard");
   f.text(ids.time, "axis", "T");
   f.text(ids.time, "bounds", kNcTimeBounds);
