@@ -211,6 +211,7 @@ void write_netcdf_file(const run_settings& settings, const run_data& data,
   c.version = provenance.version;
   c.created = provenance.created;
   c.regions = mask.empty() ? nullptr : &mask;
+  c.attributes = settings.netcdf_attributes;
   write_netcdf(path, settings.netcdf_file, data.store, c, pool);
 }
 

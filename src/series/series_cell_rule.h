@@ -17,7 +17,7 @@ struct cell_share {
 };
 
 inline cell_share share_of_cell(const cell_stat& c, int min_obs) {
-  const int32_t mea = c.mea;
+  const int32_t mea = rounded_mean(c);
   const int32_t counted = c.num >= min_obs;
   const int32_t extent = counted & (mea >= kExtentThresholdPercent);
   const int32_t cover = mea > kFullCoverPercent ? kFullCoverPercent : mea;

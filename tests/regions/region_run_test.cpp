@@ -100,6 +100,21 @@ TEST_F(RegionRun, RegionsSumToTheWholeGridEveryMonthAndTheNetcdfFileNamesThem) {
   EXPECT_STREQ(meanings, "Q1 Q2 Q3 Q4");
 }
 
+// The NetCDF file's region variable is itself a mask that places every
+// cell where the first mask did.
+TEST_F(RegionRun, TheNetcdfRegionVariableReadBackAsAMaskGivesTheSameSeries) {
+  ASSERT_EQ(run_icecomp({"-y", "1,1971,3,1971", "--quiet", "--regions", "quadrants.tif", "--region-series",
+                         "a.csv", "--netcdf", "o.nc"},
+                        d)
+                .status,
+            0);
+  const testing::run_result again = run_icecomp(
+      {"-y", "1,1971,3,1971", "--quiet", "--regions", "NETCDF:\"o.nc\":region", "--region-series", "b.csv"},
+      d);
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(read_file(d + "/a.csv"), read_file(d + "/b.csv"));
+}
+
 TEST_F(RegionRun, AMonthWithoutObservationsHasEmptyFields) {
   // December 1972 lies past the generated charts and the archive.
   const testing::run_result run =
