@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/byte_grid_format.h"
 #include "base/fixed_format.h"
-#include "base/grid.h"
 #include "output/grid_cut.h"
 
 namespace icecomp {
@@ -38,10 +38,7 @@ struct batch_buffer {
 
 // The date line of a month record, for every kind.
 void put_dates(int32_t yy, int32_t mm, batch_buffer& buffer, size_t month) {
-  std::string date = "15.";
-  append_zero_padded(date, mm, 2);
-  date.push_back('.');
-  append_zero_padded(date, yy, 4);
+  const std::string date = record_date_text(yy, mm);
   for (int kind = 0; kind < static_cast<int>(kKinds); ++kind) {
     uint8_t* record = buffer.record(kind, month);
     std::memcpy(record, date.data(), kDateBytes);

@@ -165,6 +165,13 @@ TEST(Options, RejectedValuesNameTheOptionAndTheValue) {
       {{"-p", "1", "-tsv", "y", "-p", "z"}, "option -tsv, value 'y'", "Bad integer for item 1 in list input"},
       // A control character in the value must not break the message's lines.
       {{"-y", "1\n2"}, "option -y, value '1?2'", "Bad integer for item 1 in list input"},
+      {{"--netcdf-attr", "history=x"},
+       "option --netcdf-attr, value 'history=x'",
+       "The attribute 'history' is written by icecomp from the run and cannot be set; give another name"},
+      {{"--netcdf-attr", "bad name=x"},
+       "option --netcdf-attr, value 'bad name=x'",
+       "Not NAME=VALUE with a valid attribute name (a letter, then letters, digits or underscores, at most "
+       "256)"},
       {{"--threads", "0"}, "option --threads, value '0'", "The thread count must lie within 1..1024"},
       {{"--threads", "1025"}, "option --threads, value '1025'", "The thread count must lie within 1..1024"},
       {{"--threads", "all"}, "option --threads, value 'all'", "Bad integer for item 1 in list input"},
@@ -175,6 +182,25 @@ TEST(Options, RejectedValuesNameTheOptionAndTheValue) {
     EXPECT_EQ(e.where(), c.where);
     EXPECT_EQ(e.message(), c.message);
   }
+}
+
+// Each --netcdf-attr adds one attribute, in order; the value is the rest
+// of the argument, whole, '=' and blanks included. Without --netcdf they
+// set nothing, which the scan says.
+TEST(Options, NetcdfAttributesAreTakenInOrder) {
+  const std::string long_value(400, 'v');
+  const scanned_options o = read_options(
+      views({"--netcdf", "x.nc", "--netcdf-attr", "institution=Ice Group", "--netcdf-attr", "license=a=b c",
+             "--netcdf-attr", "references=" + long_value, "--netcdf-attr", "comment="}));
+  ASSERT_EQ(o.settings.netcdf_attributes.size(), 4u);
+  EXPECT_EQ(o.settings.netcdf_attributes[0].name, "institution");
+  EXPECT_EQ(o.settings.netcdf_attributes[0].value, "Ice Group");
+  EXPECT_EQ(o.settings.netcdf_attributes[1].value, "a=b c");
+  EXPECT_EQ(o.settings.netcdf_attributes[2].value, long_value);
+  EXPECT_EQ(o.settings.netcdf_attributes[3].value, "");
+  EXPECT_TRUE(o.warnings.empty());
+  const scanned_options alone = read_options(views({"--netcdf-attr", "institution=x"}));
+  EXPECT_EQ(alone.warnings, std::vector<std::string>{"--netcdf-attr sets nothing without --netcdf"});
 }
 
 TEST(Options, HelpAndVersionRequests) {
@@ -294,6 +320,45 @@ TEST(RunLog, MissingFolderIsReported) {
   EXPECT_EQ(e.status(), 2);
   EXPECT_EQ(e.where(), "run log");
   EXPECT_EQ(e.message(), "File '" + name + "' does not exist");
+}
+
+}  // namespace
+}  // namespace icecomp
+
+namespace icecomp {
+namespace {
+
+TEST(RegionOptions, TakeTheirNames) {
+  const std::vector<std::string> args = {
+      "--regions",       "masks/arctic.tif", "--regions-names", "names.txt",
+      "--regions-field", "REGION",           "--region-series", "r.csv"};
+  const std::vector<std::string_view> v(args.begin(), args.end());
+  const scanned_options o = read_options(v);
+  EXPECT_EQ(o.settings.regions_file, "masks/arctic.tif");
+  EXPECT_EQ(o.settings.regions_names_file, "names.txt");
+  EXPECT_EQ(o.settings.regions_field, "REGION");
+  EXPECT_EQ(o.settings.region_series_file, "r.csv");
+  EXPECT_TRUE(o.warnings.empty());
+}
+
+TEST(RegionOptions, OptionsThatNeedAMaskAreRefusedWithoutOne) {
+  for (const char* option : {"--region-series", "--regions-names", "--regions-field"}) {
+    const std::vector<std::string> args = {option, "x"};
+    const std::vector<std::string_view> v(args.begin(), args.end());
+    const fatal_error e = testing::expect_fatal([&] { read_options(v); });
+    EXPECT_EQ(e.status(), 2);
+    EXPECT_EQ(e.where(), std::string("option ") + option);
+    EXPECT_EQ(e.message(), "It needs a region mask; give one with --regions FILE");
+  }
+}
+
+TEST(RegionOptions, AMaskNoOutputTakesIsWarnedAbout) {
+  const std::vector<std::string> args = {"--regions", "m.tif"};
+  const std::vector<std::string_view> v(args.begin(), args.end());
+  const scanned_options o = read_options(v);
+  ASSERT_EQ(o.warnings.size(), 1u);
+  EXPECT_EQ(o.warnings[0],
+            "--regions is used by --region-series and --netcdf only; no output takes the mask");
 }
 
 }  // namespace
