@@ -42,14 +42,15 @@ void scan(const std::vector<std::string_view>& args) {
          e.message() == "The fewest observations must be an integer of at least 1") ||
         (is_option_where(e.where(), "--netcdf-attr") &&
          (e.message().rfind("Not NAME=VALUE", 0) == 0 || e.message().rfind("The attribute '", 0) == 0)) ||
-        (is_option_where(e.where(), "--threads") && e.message() == "The thread count must lie within 1..1024");
+        (is_option_where(e.where(), "--threads") &&
+         e.message() == "The thread count must lie within 1..1024");
     require(range || is_free_format_error(e, 4), "unexpected message '" + e.message() + "'");
     return;
   }
   require(s.control_list.size() <= 250 && s.output_prefix.size() <= 250, "a name longer than 250 characters");
-  require(s.min_obs >= 1 && s.netcdf_deflate >= 0 && s.netcdf_deflate <= 9 && s.threads >= 0 &&
-              s.threads <= 1024,
-          "a setting out of its range");
+  require(
+      s.min_obs >= 1 && s.netcdf_deflate >= 0 && s.netcdf_deflate <= 9 && s.threads >= 0 && s.threads <= 1024,
+      "a setting out of its range");
   for (const netcdf_attribute& a : s.netcdf_attributes)
     require(is_attribute_name(a.name) && !is_tool_owned_attribute(a.name), "an attribute name let through");
   if (r != info_request::none) return;
