@@ -16,12 +16,11 @@ namespace icecomp {
 
 namespace {
 
-// Months per batch. Compressed chunks are small and their compression is
-// the work, so a batch of them is encoded on every thread (the caller's
-// too) and then handed to the file. Raw chunks (level 0) are large and
-// cheap to cut, so the helpers cut the next batch while the caller writes
-// the last one.
-constexpr size_t kCompressedBatchMonths = 8;
+// Months per batch. In either case the helpers prepare the next batch
+// while the caller writes the last one, then the caller joins them.
+// Compressed chunks are small and their compression is the work, so a
+// batch holds more months; raw chunks (level 0) are large and cheap to cut.
+constexpr size_t kCompressedBatchMonths = 16;
 constexpr size_t kRawBatchMonths = 4;
 
 void check_content(const std::string& display_name, const composite_store& store, const netcdf_content& c) {
@@ -49,7 +48,7 @@ source_code_set write_month_chunks(const std::string& path, const std::string& d
   std::vector<month_chunks> cuts[2] = {std::vector<month_chunks>(batch_months),
                                        std::vector<month_chunks>(batch_months)};
   // Raw batches alternate between the two sets (one cut while the other is
-  // written); compressed ones take the first set every time.
+  // written); compressed ones are cut into a scratch set of each thread.
   const auto set_of = [&](size_t b) -> std::vector<month_chunks>& { return cuts[compressed ? 0 : b % 2]; };
   const auto cut = [&](size_t b, int64_t t) {
     const period_month m = c.months[b * batch_months + static_cast<size_t>(t)];
@@ -80,25 +79,36 @@ source_code_set write_month_chunks(const std::string& path, const std::string& d
     return codes;
   }
 
-  // Compressed: the months of a batch are cut on every thread, then their
-  // chunks deflated on every thread (the compression is the work), then
-  // handed to the file in order. Task t of the second step: variable t % 6
-  // of the batch's month t / 6.
-  std::vector<encoded_chunk> encoded(batch_months * kCellVariables);
-  for (size_t b = 0; b < batches; ++b) {
-    pool.run(static_cast<int64_t>(months_in(b)), [&](int64_t t) { cut(b, t); });
-    take_codes(b);
-    pool.run(static_cast<int64_t>(months_in(b) * kCellVariables), [&](int64_t t) {
-      const size_t month = static_cast<size_t>(t) / kCellVariables;
-      const size_t k = static_cast<size_t>(t) % kCellVariables;
-      const std::vector<uint8_t>& raw = set_of(b)[month].raw[k];
-      deflate_chunk(raw.data(), raw.size(), c.deflate_level, encoded[static_cast<size_t>(t)]);
-    });
+  // Compressed: each task cuts one month into a scratch set of its thread
+  // and deflates its chunks (the compression is the work), while the
+  // caller hands the batch before to the file; then the caller joins in.
+  // Task t of batch b: the batch's month t, its chunks at t * 6 + k.
+  std::vector<encoded_chunk> encoded[2] = {std::vector<encoded_chunk>(batch_months * kCellVariables),
+                                           std::vector<encoded_chunk>(batch_months * kCellVariables)};
+  std::vector<std::array<bool, 256>> seen[2] = {std::vector<std::array<bool, 256>>(batch_months),
+                                                std::vector<std::array<bool, 256>>(batch_months)};
+  const auto encode = [&](size_t b, int64_t t) {
+    thread_local month_chunks scratch;
+    const period_month m = c.months[b * batch_months + static_cast<size_t>(t)];
+    cut_month(store.slice(m.mm, m.yy), c.min_obs, true, scratch);
+    seen[b % 2][static_cast<size_t>(t)] = scratch.codes;
+    for (int k = 0; k < kCellVariables; ++k) {
+      const std::vector<uint8_t>& raw = scratch.raw[static_cast<size_t>(k)];
+      deflate_chunk(raw.data(), raw.size(), c.deflate_level,
+                    encoded[b % 2][static_cast<size_t>(t) * kCellVariables + static_cast<size_t>(k)]);
+    }
+  };
+  const auto emit = [&](size_t b) {
+    for (size_t t = 0; t < months_in(b); ++t) {
+      for (size_t s = 0; s < codes.size(); ++s) codes[s] = codes[s] || seen[b % 2][t][s];
+    }
     for (size_t t = 0; t < months_in(b) * kCellVariables; ++t) {
       sink.write(static_cast<cell_variable>(t % kCellVariables), month_of(b, t / kCellVariables),
-                 encoded[t].bytes.data(), encoded[t].size);
+                 encoded[b % 2][t].bytes.data(), encoded[b % 2][t].size);
     }
-  }
+  };
+  pool.pipeline(
+      batches, [&](size_t b) { return static_cast<int64_t>(months_in(b)); }, encode, emit);
   sink.close();
   return codes;
 }
