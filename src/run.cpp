@@ -94,9 +94,14 @@ prepared_outputs prepare(const run_settings& settings, const std::vector<period_
     }
   }
 
-  if (!settings.netcdf_file.empty())
+  if (!settings.netcdf_file.empty()) {
+    require_output_folder(settings.netcdf_file, "NetCDF file");
     files.netcdf_path = outputs.create_path(settings.netcdf_file, "NetCDF file");
-  if (!settings.series_file.empty()) files.series = &outputs.create(settings.series_file, "series file");
+  }
+  if (!settings.series_file.empty()) {
+    require_output_folder(settings.series_file, "series file");
+    files.series = &outputs.create(settings.series_file, "series file");
+  }
 
   outputs.require_not_input(settings.control_list, "control list");
   for (const ctl_entry& entry : settings.entries)
@@ -203,8 +208,32 @@ void write_netcdf_file(const run_settings& settings, const run_data& data,
   write_netcdf(path, settings.netcdf_file, data.store, c, pool);
 }
 
+// Every output folder of the run is locked before any input is read; what
+// ended runs left there is removed, and said once.
+void lock_output_folders(const run_settings& settings, output_set& outputs, console& con) {
+  std::vector<std::string> names = {settings.output_prefix + kCompositeFiles[0].grid_suffix};
+  if (settings.write_run_log()) names.push_back(settings.run_log_name);
+  if (!settings.netcdf_file.empty()) names.push_back(settings.netcdf_file);
+  if (!settings.series_file.empty()) names.push_back(settings.series_file);
+  const leftover_report found = outputs.lock_folders(names);
+  if (found.removed > 0) {
+    const std::string files =
+        std::to_string(found.removed) + (found.removed > 1 ? " temporary files" : " temporary file");
+    const std::string megabytes = std::to_string((found.room + 512 * 1024) / (1024 * 1024));
+    warn(con, "removed " + files + " left by ended runs; " + megabytes + " MB of disk space came back");
+  }
+  for (const std::string& kept : found.kept) {
+    std::string text = printable(kept);
+    text.insert(0, 1, '\'');
+    text.append("' holds the only copy of an output that an interrupted run replaced; it was kept");
+    warn(con, text);
+  }
+  outputs.sync_to_disk(settings.sync_to_disk);
+}
+
 void run_sequence(run_settings& read, const run_provenance& provenance, output_set& outputs,
                   const run_context& context, console& con) {
+  lock_output_folders(read, outputs, con);
   run_log log = open_run_log(read, outputs);
   // Reading a control list that is this run's own log would find it intact
   // (the log is still a temporary), but the run could never be repeated.

@@ -30,7 +30,8 @@ enum class option_id {
   netcdf_deflate,
   min_obs,
   series,
-  quiet
+  quiet,
+  fsync
 };
 
 // One option: how the scan knows it and how the usage text shows it.
@@ -46,7 +47,7 @@ struct option_spec {
 };
 
 // Tried in this order; the first that matches decides.
-constexpr std::array<option_spec, 12> kOptions = {{
+constexpr std::array<option_spec, 13> kOptions = {{
     {"-i", option_id::ctl_list, "FILE", "control list of regional grid files", "(default ctl_ct.txt)"},
     {"-o", option_id::prefix, "PREFIX", "prefix of every output file name", "(default ct_blended)"},
     {"-y", option_id::period, "M1,Y1,M2,Y2", "composite period, month/year to month/year",
@@ -60,6 +61,7 @@ constexpr std::array<option_spec, 12> kOptions = {{
     {"--series", option_id::series, "FILE", "also write the extent and area series, CSV", "(default none)"},
     {"--min-obs", option_id::min_obs, "N", "fewest observations of a cell in those", "(default 1)"},
     {"--quiet", option_id::quiet, "", "no progress display", ""},
+    {"--fsync", option_id::fsync, "", "outputs synced to the disk before and after the renames", ""},
 }};
 
 const option_spec* match_option(std::string_view arg) {
@@ -131,6 +133,7 @@ void take_value(run_settings& s, const option_spec& o, std::string_view whole,
       if (s.min_obs < 1) fail(where, "The fewest observations must be an integer of at least 1");
       return;
     case option_id::quiet:
+    case option_id::fsync:
       return;
   }
 }
@@ -210,6 +213,10 @@ info_request scan_options(run_settings& s, std::span<const std::string_view> arg
     }
     if (o->id == option_id::quiet) {
       s.quiet = true;
+      continue;
+    }
+    if (o->id == option_id::fsync) {
+      s.sync_to_disk = true;
       continue;
     }
     if (++i == args.size()) {  // no value left: the option changes nothing

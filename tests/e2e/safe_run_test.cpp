@@ -126,8 +126,7 @@ std::vector<early_case> early_cases() {
              ASSERT_EQ(chmod(d.file("ct_blended_min.tsv").c_str(), 0444), 0);
            },
        .args = join(kOneMonth, {"-p", "1", "-tsv", "2"}),
-       .err = "CPT text composite file\nPermission denied trying to open file 'ct_blended_min.tsv'\n",
-       .needs_file_modes = true},
+       .err = "CPT text composite file\nPermission denied trying to open file 'ct_blended_min.tsv'\n"},
       // An output that is an input: named both, before anything changes.
       {.name = "RunLogIsTheControlList",
        .lay =
