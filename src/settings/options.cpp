@@ -1,6 +1,8 @@
 #include "settings/options.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 
 #include "base/fatal_error.h"
 #include "base/fixed_format.h"
@@ -71,6 +73,40 @@ const option_spec* match_option(std::string_view arg) {
   return nullptr;
 }
 
+// The edit distance of two texts (insertions, deletions, changes).
+size_t edit_distance(std::string_view a, std::string_view b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+[[noreturn]] void refuse_unknown_long_option(std::string_view arg) {
+  const std::string_view name = arg.substr(0, arg.find('='));
+  std::string_view nearest = "--help";
+  size_t best = edit_distance(name, nearest);
+  auto consider = [&](std::string_view known) {
+    if (edit_distance(name, known) < best) {
+      best = edit_distance(name, known);
+      nearest = known;
+    }
+  };
+  consider("--version");
+  for (const option_spec& o : kOptions) {
+    if (o.is_long()) consider(o.text);
+  }
+  fail("option '" + printable(name) + "'",
+       "Unknown option; the nearest is " + std::string(nearest) + " (see icecomp -h)");
+}
+
 info_request info_request_of(std::string_view arg) {
   if (arg == "-h" || arg == "--help") return info_request::help;
   if (arg == "--version") return info_request::version;
@@ -119,10 +155,10 @@ void take_value(run_settings& s, const option_spec& o, std::string_view whole,
     case option_id::nodata:
       return read_one(value, s.nodata_value, where);
     case option_id::netcdf:
-      s.netcdf_file = take_name(o, whole, warnings);
-      return;
     case option_id::series:
-      s.series_file = take_name(o, whole, warnings);
+      // An empty name would leave the file unwritten without a word.
+      if (whole.empty()) fail(where, "The file name is empty; give the name of the file to write");
+      (o.id == option_id::netcdf ? s.netcdf_file : s.series_file) = take_name(o, whole, warnings);
       return;
     case option_id::netcdf_deflate:
       read_one(value, s.netcdf_deflate, where);
@@ -180,6 +216,18 @@ void check_values(const run_settings& s, std::vector<std::string>& warnings) {
                          "1..12 only");
     }
   }
+  if (s.period.inverted()) {
+    const composite_period& p = s.period;
+    warnings.push_back("the period -y " + std::to_string(p.mm_start) + "," + std::to_string(p.yy_start) +
+                       "," + std::to_string(p.mm_end) + "," + std::to_string(p.yy_end) +
+                       " ends before it begins; the composites hold no month");
+  }
+  if (s.min_obs != 1 && s.netcdf_file.empty() && s.series_file.empty()) {
+    warnings.push_back(
+        "--min-obs " + std::to_string(s.min_obs) +
+        " changes nothing without --netcdf or --series (the byte grids and CPT files take every "
+        "observation)");
+  }
   const int v = s.nodata_value;
   const int low = s.nodata().low_byte();
   if (v >= 0 && v <= 110) {
@@ -205,18 +253,35 @@ info_request scan_options(run_settings& s, std::span<const std::string_view> arg
   std::vector<std::string>& warnings = warnings_out != nullptr ? *warnings_out : dropped;
   for (size_t i = 0; i < args.size(); ++i) {
     if (info_request r = info_request_of(args[i]); r != info_request::none) return r;
-    const option_spec* o = match_option(args[i].substr(0, kArgumentChars));
+    const std::string_view arg = args[i].substr(0, kArgumentChars);
+    // A long option may carry its value after '=' (--netcdf=x.nc).
+    std::optional<std::string_view> inline_value;
+    const option_spec* o = match_option(arg);
+    if (const size_t eq = arg.find('=');
+        o == nullptr && arg.starts_with("--") && eq != std::string_view::npos) {
+      o = match_option(arg.substr(0, eq));
+      if (o != nullptr && o->is_long()) {
+        inline_value = args[i].substr(eq + 1);
+      } else {
+        o = nullptr;
+      }
+    }
     if (o == nullptr) {
-      warnings.push_back("the argument '" + printable(args[i].substr(0, kArgumentChars)) +
-                         "' is no option; skipped");
+      // A misspelt long option would silently leave its file unwritten;
+      // a bare "--" is skipped like any other argument.
+      if (arg.starts_with("--") && arg.size() > 2) refuse_unknown_long_option(arg);
+      warnings.push_back("the argument '" + printable(arg) + "' is no option; skipped");
       continue;
     }
-    if (o->id == option_id::quiet) {
-      s.quiet = true;
+    if (o->value.empty()) {
+      if (inline_value) {
+        fail("option " + std::string(o->text), "The option takes no value; give it alone (see icecomp -h)");
+      }
+      (o->id == option_id::quiet ? s.quiet : s.sync_to_disk) = true;
       continue;
     }
-    if (o->id == option_id::fsync) {
-      s.sync_to_disk = true;
+    if (inline_value) {
+      take_value(s, *o, *inline_value, warnings);
       continue;
     }
     if (++i == args.size()) {  // no value left: the option changes nothing
