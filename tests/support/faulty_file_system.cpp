@@ -172,15 +172,24 @@ std::vector<std::string> faulty_file_system::renamed_onto() const {
   return renamed_onto_;
 }
 
+void faulty_file_system::before_nth_rename(int n, std::function<void()> act) {
+  std::lock_guard lock(mutex_);
+  act_at_ = n;
+  act_ = std::move(act);
+}
+
 int faulty_file_system::rename(const char* from, const char* to) {
+  std::function<void()> act;
   {
     std::lock_guard lock(mutex_);
     renamed_onto_.push_back(to);
+    if (static_cast<int>(renamed_onto_.size()) == act_at_) act = act_;
     if (static_cast<int>(renamed_onto_.size()) == fail_rename_at_) {
       errno = rename_err_;
       return -1;
     }
   }
+  if (act) act();
   return real_.rename(from, to);
 }
 

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -64,6 +65,8 @@ class faulty_file_system : public file_system {
   // without them).
   void fail_nth_rename(int n, int err = EIO);
   void fail_links(int err = EPERM);
+  // Calls `act` just before the `n`-th rename (from 1) is made.
+  void before_nth_rename(int n, std::function<void()> act);
   // The targets of every rename so far, in order.
   std::vector<std::string> renamed_onto() const;
 
@@ -101,6 +104,8 @@ class faulty_file_system : public file_system {
   int fail_rename_at_ = 0;
   int rename_err_ = 0;
   int link_err_ = 0;
+  int act_at_ = 0;
+  std::function<void()> act_;
   std::vector<std::string> renamed_onto_;
 };
 
