@@ -201,7 +201,8 @@ void write_netcdf_file(const run_settings& settings, const run_data& data,
   c.archive_files = {kArchiveConcentrations, kArchiveSources};
   c.counts = data.counts;
   c.counts_first_year = settings.period.yy_start;
-  c.counts_last_year = settings.period.yy_end;
+  // An empty period (12,1970,1,1970 too) has no year of statistics.
+  c.counts_last_year = months.empty() ? settings.period.yy_start - 1 : settings.period.yy_end;
   c.command_line = provenance.command_line;
   c.version = provenance.version;
   c.created = provenance.created;

@@ -6,6 +6,7 @@
 
 #include "base/fatal_error.h"
 #include "base/fixed_format.h"
+#include "base/month_period.h"
 #include "base/source_counts.h"
 #include "settings/free_format.h"
 
@@ -216,7 +217,7 @@ void check_values(const run_settings& s, std::vector<std::string>& warnings) {
                          "1..12 only");
     }
   }
-  if (s.period.inverted()) {
+  if (months_of_period(s.period).empty()) {
     const composite_period& p = s.period;
     warnings.push_back("the period -y " + std::to_string(p.mm_start) + "," + std::to_string(p.yy_start) +
                        "," + std::to_string(p.mm_end) + "," + std::to_string(p.yy_end) +

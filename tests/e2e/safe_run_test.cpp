@@ -1,7 +1,7 @@
 // The real executable around failures it can see coming and ones it
 // cannot: the early checks fail before any progress line and change
-// nothing, an output that is an input is refused, SIGINT, SIGTERM and
-// SIGHUP leave the outputs of the last good run, a closed stdout changes no
+// nothing, an output that is an input is refused, SIGINT, SIGTERM, SIGHUP
+// and SIGQUIT leave the outputs of the last good run, a closed stdout changes no
 // output, names in messages show control characters as '?', and each
 // warning is one line on stderr that leaves the run as it would be.
 #include <fcntl.h>
@@ -239,7 +239,7 @@ TEST_P(Interrupted, RemovesEveryTemporaryAndEndsByTheSignal) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,
                          ::testing::Values(signal_case{SIGINT, "SIGINT"}, signal_case{SIGTERM, "SIGTERM"},
-                                           signal_case{SIGHUP, "SIGHUP"}),
+                                           signal_case{SIGHUP, "SIGHUP"}, signal_case{SIGQUIT, "SIGQUIT"}),
                          [](const ::testing::TestParamInfo<signal_case>& info) { return info.param.name; });
 
 // Two entries and a one-month archive: a run with progress lines and every

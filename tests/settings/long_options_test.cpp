@@ -101,6 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SettingWarnings, EmptyPeriodAndIdleMinimumOfObservations) {
   EXPECT_EQ(warnings_of(read({"-y", "12,1971,1,1970"})),
             "the period -y 12,1971,1,1970 ends before it begins; the composites hold no month\n");
+  EXPECT_EQ(warnings_of(read({"-y", "12,1970,1,1970"})),
+            "the period -y 12,1970,1,1970 ends before it begins; the composites hold no month\n");
+  EXPECT_EQ(warnings_of(read({"-y", "1,1970,1,1970"})), "");
   EXPECT_EQ(
       warnings_of(read({"--min-obs", "3"})),
       "--min-obs 3 changes nothing without --netcdf or --series (the byte grids and CPT files take every "
