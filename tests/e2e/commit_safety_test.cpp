@@ -320,3 +320,53 @@ TEST(OutputNames, DeviceStaysADeviceAndADanglingLinkIsWrittenThrough) {
 
 }  // namespace
 }  // namespace icecomp
+
+namespace icecomp {
+namespace {
+
+// The fast form of bench/commit_sweep: each of the four signals at moments
+// spread over a small run with every output ends in exactly the old set
+// with status 128 + N or exactly the new set with status 0, and leaves no
+// file of the run behind.
+TEST(CommitSweep, EverySignalAtMomentsAcrossARunEndsOldOrNew) {
+  const std::vector<std::string> args = {"-y",       "1,1950,2,1950", "-p",       "1",    "-tsv",   "1",
+                                         "--series", "s.csv",         "--netcdf", "n.nc", "--quiet"};
+  const auto with = [&](std::vector<std::string> extra) {
+    extra.insert(extra.begin(), args.begin(), args.end());
+    return extra;
+  };
+  scratch_dir reference;
+  testing::lay_empty_inputs(reference);
+  write_file(reference.file("ctl_ct.txt"), "r.grd 0 0 2 2 40 1950 1950\n");
+  write_file(reference.file("r.grd"), make_record("15.01.1950", 2, 2, {10, 20, 30, 40}));
+  setenv("SOURCE_DATE_EPOCH", "0", 1);
+  ASSERT_EQ(run_icecomp(with({"-9", "121"}), reference.path().string()).status, 0);
+  const auto old_set = folder_copy(reference);
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(run_icecomp(args, reference.path().string()).status, 0);
+  const auto run_length = std::chrono::steady_clock::now() - started;
+  const auto new_set = folder_copy(reference);
+
+  scratch_dir dir;
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    for (int k = 0; k <= 5; ++k) {
+      for (const auto& [name, bytes] : old_set) write_file(dir.file(name), bytes);
+      testing::background_run run(testing::icecomp_exe(), args, dir.path().string());
+      ASSERT_GT(run.pid(), 0);
+      std::this_thread::sleep_for(run_length * k / 5);
+      kill(run.pid(), sig);
+      const run_result r = run.finish(std::chrono::seconds(30));
+      const auto now = folder_copy(dir);
+      const bool old_whole = now == old_set && r.status == 128 + sig;
+      const bool new_whole = now == new_set && r.status == 0;
+      EXPECT_TRUE(old_whole || new_whole)
+          << "signal " << sig << " at " << k << "/5: status " << r.status << "\n"
+          << changes(old_set, now) << "--\n"
+          << changes(new_set, now);
+    }
+  }
+  unsetenv("SOURCE_DATE_EPOCH");
+}
+
+}  // namespace
+}  // namespace icecomp
