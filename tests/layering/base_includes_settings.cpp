@@ -1,0 +1,2 @@
+// base lies below every folder and may include none of them.
+#include "settings/run_settings.h"

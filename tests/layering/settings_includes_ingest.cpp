@@ -1,0 +1,2 @@
+// settings and ingest are siblings: neither may include the other.
+#include "ingest/read_grd.h"
