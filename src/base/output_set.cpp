@@ -18,11 +18,11 @@ namespace {
 
 std::atomic<uint32_t> name_counter{0};
 
-// ".icecomp-<pid>-<n>" in `folder`: the process id lets the next run in
-// the folder tell a leftover of an ended run from a live one's file.
-std::string own_name(const std::string& folder, const char* ending) {
-  return folder + ".icecomp-" + std::to_string(::getpid()) + "-" + std::to_string(name_counter.fetch_add(1)) +
-         ending;
+// ".icecomp-<pid>-<n>" in `folder`, n counting the outputs in the order
+// they are created: the process id lets the next run in the folder tell a
+// leftover of an ended run from a live one's file.
+std::string own_name(const std::string& folder, uint32_t n, const char* ending) {
+  return folder + ".icecomp-" + std::to_string(::getpid()) + "-" + std::to_string(n) + ending;
 }
 
 }  // namespace
@@ -51,8 +51,9 @@ output_set::output& output_set::add(const std::string& name, std::string where) 
   out.where = std::move(where);
   if (!out.target.stream) {
     const std::string folder = folder_of(out.target.final_path);
-    out.temp_path = own_name(folder, ".tmp");
-    out.backup_path = own_name(folder, ".old");
+    const uint32_t n = name_counter.fetch_add(1);
+    out.temp_path = own_name(folder, n, ".tmp");
+    out.backup_path = own_name(folder, n, ".old");
     out.slot = register_temporary(out.temp_path);
   }
   return out;
