@@ -54,6 +54,11 @@ void lay_inputs_and_old_outputs(const scratch_dir& dir) {
   ASSERT_EQ(r.status, 0) << r.err;
 }
 
+std::vector<std::string> join_args(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 int own_files_in(const scratch_dir& dir) {
   int n = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
@@ -165,7 +170,8 @@ class HeldRun {
   void release() {
     if (writer_ < 0) return;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (run_ != nullptr && !reading_fifo() && std::chrono::steady_clock::now() < deadline) {
+    while (run_ != nullptr && run_->pid() > 0 && kill(run_->pid(), 0) == 0 && !reading_fifo() &&
+           std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ::close(writer_);
@@ -270,6 +276,29 @@ TEST(Leftovers, NextRunRemovesThemWithOneWarning) {
   EXPECT_EQ(own_files_in(dir), 0);
 }
 
+// A run killed outright (SIGKILL) leaves its temporaries, but its folder
+// lock dies with it: the next run goes ahead, removes them and says so.
+TEST(Leftovers, OfAKilledRunDoNotBlockTheNextRun) {
+  scratch_dir dir;
+  lay_inputs_and_old_outputs(dir);
+  {
+    HeldRun held(dir);
+    testing::background_run* run = held.start(kRunArgs);
+    ASSERT_GT(run->pid(), 0);
+    ASSERT_EQ(kill(run->pid(), SIGKILL), 0);
+    EXPECT_EQ(run->finish(std::chrono::seconds(30)).status, 128 + SIGKILL);
+  }
+  ASSERT_EQ(own_files_in(dir), kOutputs);
+  ASSERT_EQ(std::filesystem::remove(dir.file("held.grd")), true);
+  write_file(dir.file("ctl_ct.txt"), "r.grd 0 0 2 2 40 1950 1950\n");
+  const run_result r = run_icecomp(join_args(kRunArgs, {}), dir.path().string());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.err.starts_with("icecomp: warning: removed 12 temporary files left by ended runs; "))
+      << r.err;
+  EXPECT_TRUE(r.err.ends_with(" MB of disk space came back\n")) << r.err;
+  EXPECT_EQ(own_files_in(dir), 0);
+}
+
 TEST(OutputNames, TwoSpellingsOfOneNewFileAreRefused) {
   struct {
     std::vector<std::string> args;
@@ -282,6 +311,9 @@ TEST(OutputNames, TwoSpellingsOfOneNewFileAreRefused) {
       {{"--series", "mosaic_blended.src"},
        "series file\nOutput file 'mosaic_blended.src' is also an input of this run (blended archive "
        "'mosaic_blended.src'); give the output another name\n"},
+      {{"--series", "nosuch/s.csv"},
+       "series file\nFolder 'nosuch/' of file 'nosuch/s.csv' does not exist; create it or give a name in an "
+       "existing folder\n"},
       {{"--series", "./ctl_ct.txt"},
        "series file\nOutput file './ctl_ct.txt' is also an input of this run (control list 'ctl_ct.txt'); "
        "give "
