@@ -117,8 +117,11 @@ void folder_locks::lock_folders_of(const std::vector<std::string>& names) {
   };
   std::vector<wanted> folders;
   for (const std::string& name : names) {
-    const std::string folder = folder_name(name);
     struct stat st;
+    // A device or FIFO is written straight to: its folder (/dev) is no
+    // output folder of the run.
+    if (::stat(name.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) continue;
+    const std::string folder = folder_name(name);
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
     const auto same = [&](const auto& f) { return f.dev == st.st_dev && f.ino == st.st_ino; };
     if (std::any_of(held_.begin(), held_.end(), same) || std::any_of(folders.begin(), folders.end(), same))

@@ -88,6 +88,13 @@ output_target resolve_output(const std::string& name, const std::string& where, 
   output_target t;
   std::string path = name;
   struct stat st;
+  // A device or FIFO is opened by the name given: the links to it may be
+  // the system's own (/dev/stdout leads to "pipe:[...]").
+  if (::stat(name.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) {
+    t.final_path = name;
+    t.stream = true;
+    return t;
+  }
   bool found = false;
   for (int links = 0;; ++links) {
     if (::lstat(path.c_str(), &st) != 0) break;  // a new file (or no folder: the open says so)

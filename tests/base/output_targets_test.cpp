@@ -127,6 +127,15 @@ TEST(FolderLocks, SecondSetIntoTheSameFolderIsRefusedNamingTheFirst) {
       << e.message();
 }
 
+// A device is no output folder: two runs may both write to /dev/null.
+TEST(FolderLocks, DeviceLocksNoFolder) {
+  output_set first;
+  first.lock_folders({"/dev/null"});
+  first.create("/dev/null", "series file");
+  output_set second;
+  second.create("/dev/null", "series file");
+}
+
 TEST(FolderLocks, FreedWhenTheSetEnds) {
   scratch_dir dir;
   {

@@ -342,6 +342,11 @@ TEST(OutputNames, DeviceStaysADeviceAndADanglingLinkIsWrittenThrough) {
   struct stat st;
   ASSERT_EQ(stat("/dev/null", &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode));
+  // Standard output is a pipe here: the series arrives through it.
+  const run_result piped =
+      run_icecomp({"-y", "1,1950,1,1950", "--quiet", "--series", "/dev/stdout"}, dir.path().string());
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_TRUE(piped.out.starts_with("year,month,")) << piped.out;
   const run_result through =
       run_icecomp({"-y", "1,1950,1,1950", "--series", "link.csv"}, dir.path().string());
   ASSERT_EQ(through.status, 0) << through.err;
