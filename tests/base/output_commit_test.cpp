@@ -8,6 +8,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -212,6 +213,36 @@ TEST(EarlyCheck, ImmutableOrReadOnlyFileIsNotReplaced) {
   }
   set_flags(dir.file("fixed.dat"), 0);
   EXPECT_EQ(read_file(dir.file("fixed.dat")), "old");
+}
+
+// Another user's file in a sticky folder (/tmp) may not be replaced: the
+// rename would fail with EPERM, so the early check refuses it.
+TEST(EarlyCheck, OtherUsersFileInAStickyFolderIsNotReplaced) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+  scratch_dir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  std::filesystem::create_directory(dir.file("shared"));
+  ASSERT_EQ(chmod(dir.file("shared").c_str(), 01777), 0);
+  write_file(dir.file("shared/root.dat"), "old");
+  ASSERT_EQ(chmod(dir.file("shared/root.dat").c_str(), 0666), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    // As "nobody": may write the file, may not replace it.
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+    try {
+      output_set outputs;
+      outputs.create(dir.file("shared/root.dat"), "output");
+      _exit(4);
+    } catch (const fatal_error& e) {
+      _exit(e.message() == "Permission denied trying to open file '" + dir.file("shared/root.dat") + "'" ? 0
+                                                                                                         : 5);
+    }
+  }
+  int status = -1;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(read_file(dir.file("shared/root.dat")), "old");
 }
 
 }  // namespace
