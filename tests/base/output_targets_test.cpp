@@ -113,6 +113,28 @@ TEST(SpecialTargets, DanglingLinkIsWrittenThrough) {
   EXPECT_EQ(read_file(dir.file("data/target.csv")), "rows\n");
 }
 
+// The temporaries' names are easy to guess: one that is already there,
+// as a link to another file, is never opened through.
+TEST(Temporaries, PlantedLinkAtTheNextNameIsNotFollowed) {
+  scratch_dir dir;
+  write_file(dir.file("victim"), "keep");
+  output_set outputs;
+  outputs.create(dir.file("a.dat"), "output");
+  std::string first;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    if (e.path().extension() == ".tmp") first = e.path().filename();
+  }
+  ASSERT_FALSE(first.empty());
+  // ".icecomp-PID-N.tmp": the next output takes N + 1.
+  const size_t dash = first.rfind('-');
+  const int n = std::stoi(first.substr(dash + 1));
+  const std::string next = first.substr(0, dash + 1) + std::to_string(n + 1) + ".tmp";
+  ASSERT_EQ(symlink("victim", dir.file(next).c_str()), 0);
+  const fatal_error e = expect_fatal([&] { outputs.create(dir.file("b.dat"), "output"); });
+  EXPECT_EQ(e.message(), "Cannot open file '" + dir.file("b.dat") + "': File exists");
+  EXPECT_EQ(read_file(dir.file("victim")), "keep");
+}
+
 TEST(FolderLocks, SecondSetIntoTheSameFolderIsRefusedNamingTheFirst) {
   scratch_dir dir;
   std::filesystem::create_directory(dir.file("sub"));
