@@ -59,4 +59,33 @@ if [[ -f ct_blended_series.csv ]]; then
   "$build/icecomp-map" --series ct_blended_series.csv
   "$build/icecomp-map" --series ct_blended_series.csv --width 600 -o "$root/doc/demo_series.png"
 fi
+# Charts as the services issue them: SIGRID-3 shapefiles of one service and
+# a concentration GeoTIFF of another, generated once into demo/charts,
+# imported into regional grid files and a control list, composited and drawn.
+charts="$demo/charts"
+if [[ ! -f "$charts/nic_conc_19710317_n.tif" ]]; then
+  echo
+  echo "Generating example charts into $charts"
+  "$build/icecomp-example-charts" --out "$charts"
+fi
+cd "$charts"
+[[ -f ctl_ct.txt ]] || printf '; regional files imported from the example charts\n' >ctl_ct.txt
+# icecomp reads the blended archive too; none goes with these charts.
+[[ -f mosaic_blended.dat ]] || : >mosaic_blended.dat
+[[ -f mosaic_blended.src ]] || : >mosaic_blended.src
+echo
+echo "Importing in $charts:"
+echo "  icecomp-import --out cis.grd --code 50 --control ctl_ct.txt cis_SGRDREA_197103*_pl_a.shp"
+"$build/icecomp-import" --out cis.grd --code 50 --control ctl_ct.txt cis_SGRDREA_197103*_pl_a.shp
+echo "  icecomp-import --out nic.grd --code 60 --control ctl_ct.txt nic_conc_19710317_n.tif"
+"$build/icecomp-import" --out nic.grd --code 60 --control ctl_ct.txt nic_conc_19710317_n.tif
+echo "Running: icecomp -y 1,1971,12,1971 --series charts_series.csv --netcdf charts.nc"
+"$build/icecomp" -y 1,1971,12,1971 --series charts_series.csv --netcdf charts.nc || status=$?
+echo
+if [[ $status -ne 0 ]]; then
+  echo "icecomp ended with status $status" >&2
+  exit "$status"
+fi
+echo "Drawing: icecomp-map --month 1971-03 --kind mea ct_blended"
+"$build/icecomp-map" --month 1971-03 --kind mea ct_blended
 exit "$status"

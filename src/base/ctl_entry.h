@@ -2,6 +2,7 @@
 // its window in the composite grid.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -20,5 +21,7 @@ struct ctl_entry {
 
 // A control list holds at most this many entries.
 inline constexpr int kMaxEntries = 20;
+// Only this many characters of a control list line are read.
+inline constexpr size_t kControlLineChars = 250;
 
 }  // namespace icecomp

@@ -11,7 +11,7 @@ namespace icecomp {
 namespace {
 
 // Only this many characters of a control list line are read.
-constexpr size_t kLineChars = 250;
+constexpr size_t kLineChars = kControlLineChars;
 // A list of 20 entries with comments fits many times over; a longer input
 // (/dev/zero, a wrong file) ends the run instead of being read for ever.
 constexpr int64_t kMostListBytes = int64_t{16} << 20;

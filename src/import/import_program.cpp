@@ -1,0 +1,180 @@
+#include "import/import_program.h"
+
+#include <algorithm>
+#include <string>
+
+#include "base/fatal_error.h"
+#include "base/fixed_format.h"
+#include "base/grid.h"
+#include "base/output_set.h"
+#include "base/progress.h"
+#include "base/warning.h"
+#include "geodata/sample_points.h"
+#include "import/chart_cells.h"
+#include "import/control_list.h"
+#include "import/grid_window.h"
+#include "import/import_options.h"
+#include "import/regional_file.h"
+#include "settings/read_ctl_list.h"
+
+namespace icecomp::import {
+
+namespace {
+
+struct imported_chart {
+  std::string path;
+  civil_date date;
+  std::vector<int8_t> cells;
+};
+
+civil_date chart_date(const std::string& path, const import_settings& settings,
+                      const chart_samples& samples) {
+  if (settings.date) return *settings.date;
+  if (const auto d = date_in_file_name(path)) return *d;
+  if (samples.time_coordinate) return *samples.time_coordinate;
+  fail(path,
+       "has no date: none in its name (_YYYYMMDD_ or YYYYDDD) nor a time coordinate; give --date YYYY-MM-DD");
+}
+
+std::string window_text(const grid_window& w) {
+  return std::to_string(w.col0) + "," + std::to_string(w.row0) + "," + std::to_string(w.ncol) + "," +
+         std::to_string(w.nrow);
+}
+
+// The window of the file being appended to: given, or its control entry's.
+grid_window append_window(const import_settings& s, const std::optional<entry_match>& match) {
+  std::optional<grid_window> w = s.window;
+  if (match) {
+    const ctl_entry& e = match->entry;
+    const grid_window listed{e.col0, e.row0, e.ncol, e.nrow};
+    if (w && *w != listed) {
+      fail("--window " + window_text(*w), "Differs from the window " + window_text(listed) + " of " +
+                                              printable(s.out) + " in " + printable(s.control) +
+                                              "; --append keeps the file's window");
+    }
+    w = listed;
+  }
+  if (!w)
+    fail("--append",
+         "Needs the window of " + printable(s.out) + ": give --control with its entry, or --window");
+  if (w->col0 < 0 || w->col0 >= kCols || w->ncol < 1 || w->ncol > kCols || w->row0 < 0 || w->nrow < 1 ||
+      int64_t{w->row0} + w->nrow > kRows) {
+    fail(printable(s.out), "Its window " + window_text(*w) + " lies off the grid; give --window");
+  }
+  return *w;
+}
+
+}  // namespace
+
+void run_import(const std::vector<std::string_view>& args, console& progress, console& out) {
+  const parsed_command parsed = parse_import_options(args);
+  if (parsed.help) {
+    out.put(usage_text());
+    return;
+  }
+  const import_settings& s = parsed.settings;
+  const code_table codes =
+      s.codes.empty() ? code_table::sigrid_total_concentration() : code_table::read(s.codes);
+
+  // The existing list and file are read before anything is written.
+  control_list_text list;
+  std::optional<entry_match> match;
+  int entries = 0;
+  if (!s.control.empty()) {
+    list = read_control_list_text(s.control);
+    // A list icecomp would refuse is refused here, with icecomp's message,
+    // rather than rewritten.
+    if (list.exists) read_ctl_list(s.control);
+    match = find_entry(s.control, list.text, s.out, entries);
+    if (!match && entries >= kMaxEntries) {
+      fail(printable(s.control), "Holds 20 entries already, as many as icecomp reads; remove one first");
+    }
+  }
+  std::vector<grid_record> records;
+  std::optional<grid_window> window = s.window;
+  if (s.append) {
+    window = append_window(s, match);
+    records = read_records(s.out, *window);
+  }
+  const size_t kept_records = records.size();
+
+  // Every output's temporary exists before any chart is read, and no
+  // output may be one of the inputs.
+  output_set outputs;
+  out_file& grid_file = outputs.create(s.out, "regional grid file");
+  out_file* list_file = s.control.empty() ? nullptr : &outputs.create(s.control, "control list");
+  for (const std::string& chart : s.charts) outputs.require_not_input(chart, "chart");
+  if (!s.codes.empty()) outputs.require_not_input(s.codes, "code table");
+
+  geodata::sample_point_cache points;
+  std::vector<imported_chart> charts;
+  for (const std::string& path : s.charts) {
+    const chart_samples samples = sample_chart(path, s, codes, points, progress);
+    const civil_date date = chart_date(path, s, samples);
+    show_progress(progress, path, date.year, date.month, date.day);
+    charts.push_back({path, date, chart_cells(samples, s.min_cover)});
+  }
+  progress.put("\n");
+  progress.flush();
+  std::stable_sort(charts.begin(), charts.end(),
+                   [](const imported_chart& a, const imported_chart& b) { return a.date < b.date; });
+
+  if (!window) {
+    std::vector<const std::vector<int8_t>*> grids;
+    for (const imported_chart& c : charts) grids.push_back(&c.cells);
+    window = smallest_window(grids);
+    if (!window) {
+      fail(printable(s.charts.front()),
+           "No chart observes any cell of the grid (north of 45 N); give --window to write empty records");
+    }
+  } else {
+    int64_t dropped = 0;
+    for (const imported_chart& c : charts)
+      for (int k = 0; k < kCells; ++k)
+        if (c.cells[size_t(k)] >= 0 && !window_holds(*window, k % kCols + 1, k / kCols + 1)) ++dropped;
+    if (dropped > 0) {
+      warn(progress, std::to_string(dropped) + " observed cell-records lie outside the window " +
+                         window_text(*window) + " and are left out of " + printable(s.out));
+    }
+  }
+
+  for (const imported_chart& c : charts) records.push_back({c.date, record_bytes(c.date, c.cells, *window)});
+  // In date order; of the same date, the records already in the file first.
+  std::stable_sort(records.begin(), records.end(),
+                   [](const grid_record& a, const grid_record& b) { return a.date < b.date; });
+  for (const grid_record& r : records) grid_file.write(r.bytes);
+
+  ctl_entry entry;
+  entry.fname = s.out;
+  entry.src_code = s.code;
+  entry.col0 = window->col0;
+  entry.row0 = window->row0;
+  entry.ncol = window->ncol;
+  entry.nrow = window->nrow;
+  entry.yy_first = records.front().date.year;
+  entry.yy_last = records.back().date.year;
+  for (const grid_record& r : records) {
+    entry.yy_first = std::min(entry.yy_first, r.date.year);
+    entry.yy_last = std::max(entry.yy_last, r.date.year);
+  }
+  std::string line;
+  if (list_file != nullptr) {
+    line = entry_line(entry);
+    list_file->write(updated_control_list(list.text, match, line));
+  }
+  outputs.commit();
+
+  std::string summary = printable(s.out) + ": " + std::to_string(charts.size()) + " chart" +
+                        (charts.size() == 1 ? "" : "s") + " imported";
+  if (s.append) summary += " after " + std::to_string(kept_records) + " record(s) kept";
+  summary += ", " + iso_text(records.front().date) + " to " + iso_text(records.back().date) + ", window " +
+             window_text(*window) + ", code " + std::to_string(s.code) + "\n";
+  if (list_file != nullptr) {
+    summary +=
+        printable(s.control) + ": entry " + (match ? "replaced" : "added") + ": " + printable(line) + "\n";
+  }
+  out.put(summary);
+  out.flush();
+}
+
+}  // namespace icecomp::import

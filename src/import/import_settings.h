@@ -1,0 +1,41 @@
+// What one run of icecomp-import is asked to do; filled by the options and
+// never changed afterwards.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "import/chart_date.h"
+
+namespace icecomp::import {
+
+// A window given by hand: the control list's col0, row0, ncol, nrow.
+struct grid_window {
+  int32_t col0 = 0;
+  int32_t row0 = 0;
+  int32_t ncol = 0;
+  int32_t nrow = 0;
+  friend bool operator==(const grid_window&, const grid_window&) = default;
+};
+
+struct import_settings {
+  std::string out;                    // the regional grid file
+  int8_t code = -1;                   // source code of its observations
+  std::string control;                // control list to update; empty: none
+  bool append = false;                // add to the existing regional file
+  std::optional<grid_window> window;  // instead of the smallest one
+  std::optional<civil_date> date;     // the date of every chart
+  std::string field;                  // attribute holding the codes; empty: CT under POLY_TYPE
+  std::string codes;                  // code table file; empty: the SIGRID-3 total concentration codes
+  bool strict = false;                // an unknown code ends the run
+  std::string layer;                  // vector layer; empty: the first
+  int band = 1;                       // raster band
+  std::string variable;               // NetCDF variable (subdata set)
+  std::optional<double> scale;        // percent = raw value × scale, overriding the file's metadata
+  double min_cover = 0.5;             // share of a cell that must be observed
+  std::vector<std::string> charts;
+};
+
+}  // namespace icecomp::import

@@ -1,0 +1,43 @@
+// icecomp-import: ice charts and concentration rasters into a regional
+// grid file and its control-list entry.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "base/console.h"
+#include "base/fatal_error.h"
+#include "base/output_set.h"
+#include "import/import_program.h"
+
+int main(int argc, char** argv) {
+  // No output may land on descriptors 0..2: a closed one is taken by /dev/null.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1) continue;
+    const int null_fd = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null_fd >= 0 && null_fd != fd) {
+      dup2(null_fd, fd);
+      close(null_fd);
+    }
+  }
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+  icecomp::output_set::remove_temporaries_on_signals();
+
+  std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  // Progress lines only on a terminal; a log file gets the summary alone.
+  icecomp::console progress(isatty(1) ? 1 : icecomp::console::kDiscard);
+  icecomp::console out(1);
+  try {
+    icecomp::import::run_import(args, progress, out);
+    return 0;
+  } catch (const icecomp::fatal_error& e) {
+    progress.flush();
+    out.flush();
+    std::fprintf(stderr, "%s\n%s\n", e.where().c_str(), e.message().c_str());
+    return e.status();
+  }
+}

@@ -1,0 +1,3 @@
+// The sampling layer serves the importer and the region masks; it never
+// reaches up into either.
+#include "import/chart_cells.h"
