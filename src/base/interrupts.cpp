@@ -114,12 +114,26 @@ void take_interrupts() {
   }
 }
 
+pthread_t taker;
+
+// A thread that a library started before main (at its load) has the
+// signals unblocked: the kernel may pick it, and this hands the signal on
+// to the thread that takes them.
+extern "C" void hand_on(int sig) { pthread_kill(taker, sig); }
+
 }  // namespace
 
 void take_interrupts_in_one_thread() {
   const sigset_t set = interrupt_set();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
-  std::thread(take_interrupts).detach();
+  std::thread thread(take_interrupts);
+  taker = thread.native_handle();
+  thread.detach();
+  struct sigaction sa {};
+  sa.sa_handler = hand_on;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  for (int sig : kSignals) sigaction(sig, &sa, nullptr);
   thread_running = true;
 }
 
