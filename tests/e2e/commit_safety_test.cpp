@@ -97,6 +97,36 @@ TEST(FailedRenameInTheCommit, LeavesTheOldSetWhole) {
   }
 }
 
+// A temporary taken from under the run after the early checks (its writer
+// goes on writing the unnamed file): the rename onto its final name finds
+// no file, first, in the middle and last of the commit (the run log).
+TEST(FailedRenameInTheCommit, MissingTemporaryPutsEveryNameBack) {
+  struct position {
+    const char* name;
+    int n;  // the output's number in its temporary's name
+  };
+  for (const position& p : {position{"ct_blended_mea.dat", 1}, position{"ct_blended_max.tsv", 8},
+                            position{"s.csv", 11}, position{"params.txt", 0}}) {
+    scratch_dir dir;
+    lay_inputs_and_old_outputs(dir);
+    HeldRun held(dir);
+    const auto before = folder_copy(dir);
+    testing::background_run* run = held.start(kRunArgs);
+    ASSERT_GT(run->pid(), 0);
+    const std::string temporary =
+        ".icecomp-" + std::to_string(run->pid()) + "-" + std::to_string(p.n) + ".tmp";
+    ASSERT_TRUE(std::filesystem::remove(dir.file(temporary))) << temporary;
+    held.release();
+    const run_result r = run->finish(std::chrono::seconds(30));
+    EXPECT_EQ(r.status, 2) << p.name;
+    EXPECT_TRUE(r.err.ends_with("Cannot rename the finished output onto '" + std::string(p.name) +
+                                "': No such file or directory; every output was left as it was\n"))
+        << r.err;
+    EXPECT_EQ(changes(before, folder_copy(dir)), "") << p.name;
+    EXPECT_EQ(own_files_in(dir), 0) << p.name;
+  }
+}
+
 TEST(Leftovers, NextRunRemovesThemWithOneWarning) {
   scratch_dir dir;
   testing::lay_empty_inputs(dir);
