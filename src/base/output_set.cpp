@@ -32,6 +32,7 @@ output_set::~output_set() {
 }
 
 leftover_report output_set::lock_folders(const std::vector<std::string>& names) {
+  exclusive_ = true;
   locks_.lock_folders_of(names);
   return locks_.take_report();
 }
@@ -40,7 +41,7 @@ output_set::output& output_set::add(const std::string& name, std::string where) 
   if (name.empty()) fail(where, "The output file name is empty; give a file name");
   output_target target = resolve_output(name, where, fs_);
   // The folder the temporary goes to, also where a link leads elsewhere.
-  if (!target.stream) locks_.lock_folders_of({target.final_path});
+  if (exclusive_ && !target.stream) locks_.lock_folders_of({target.final_path});
   for (const output& other : outputs_) {
     if (other.target.same_file(target)) {
       fail(where, "File '" + printable(name) + "' is named twice as an output of this run");

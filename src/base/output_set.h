@@ -36,7 +36,8 @@ class output_set {
 
   // Locks the folders of every name the run will write (base/folder_locks.h)
   // and clears them of what ended runs left; returns what was cleared.
-  // Outputs created later lock their folders too.
+  // Outputs created later lock their folders too. A set that never calls
+  // it (a map picture) takes no lock: pictures may be drawn side by side.
   leftover_report lock_folders(const std::vector<std::string>& names);
 
   // With `on`, the commit syncs every temporary and its folder to the disk
@@ -94,6 +95,7 @@ class output_set {
   file_system& fs_;
   folder_locks locks_;
   std::list<output> outputs_;  // stable addresses for the writers
+  bool exclusive_ = false;     // one run at a time in the output folders
   bool sync_ = false;
   bool done_ = false;
 };

@@ -141,7 +141,7 @@ TEST(FolderLocks, SecondSetIntoTheSameFolderIsRefusedNamingTheFirst) {
   output_set first;
   first.lock_folders({dir.file("a.dat")});
   output_set second;
-  const fatal_error e = expect_fatal([&] { second.create(dir.file("sub/../b.dat"), "output"); });
+  const fatal_error e = expect_fatal([&] { second.lock_folders({dir.file("sub/../b.dat")}); });
   EXPECT_EQ(e.status(), 2);
   EXPECT_EQ(e.where(), "output folder '" + dir.file("sub/../") + "'");
   EXPECT_NE(e.message().find("in use by another run (process " + std::to_string(getpid()) + ", "),
@@ -156,6 +156,25 @@ TEST(FolderLocks, DeviceLocksNoFolder) {
   first.create("/dev/null", "series file");
   output_set second;
   second.create("/dev/null", "series file");
+}
+
+// A set that takes no locks (a map picture) may share a folder with a
+// locked run and with others of its kind; an output of a locked set, even
+// through a link, locks the folder it is written in.
+TEST(FolderLocks, OnlyLockedSetsExcludeEachOther) {
+  scratch_dir dir;
+  std::filesystem::create_directory(dir.file("elsewhere"));
+  ASSERT_EQ(symlink("elsewhere/t.csv", dir.file("link.csv").c_str()), 0);
+  output_set run;
+  run.lock_folders({dir.file("a.dat")});
+  run.create(dir.file("link.csv"), "series file");
+  output_set picture;
+  picture.create(dir.file("m1.png"), "map picture");
+  output_set another;
+  another.create(dir.file("elsewhere/m2.png"), "map picture");
+  output_set second_run;
+  EXPECT_EQ(expect_fatal([&] { second_run.lock_folders({dir.file("elsewhere/b.dat")}); }).where(),
+            "output folder '" + dir.file("elsewhere/") + "'");
 }
 
 TEST(FolderLocks, FreedWhenTheSetEnds) {
