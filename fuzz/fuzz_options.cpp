@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/netcdf_layout.h"
 #include "fuzz_support.h"
 #include "settings/options.h"
 
@@ -20,7 +21,8 @@ bool is_option_where(const std::string& where, std::string_view option) {
 }
 
 bool is_option_where(const std::string& where) {
-  for (const char* o : {"-y", "-p", "-tsv", "-varsk", "-9", "--netcdf-deflate", "--min-obs"}) {
+  for (const char* o :
+       {"-y", "-p", "-tsv", "-varsk", "-9", "--netcdf-deflate", "--min-obs", "--netcdf-attr"}) {
     if (is_option_where(where, o)) return true;
   }
   return false;
@@ -42,15 +44,20 @@ void scan(const std::vector<std::string_view>& args) {
         e.message() == "The file name is empty; give the name of the file to write")
       return;
     require(is_option_where(e.where()), "unexpected where-line '" + e.where() + "'");
-    const bool range = (is_option_where(e.where(), "--netcdf-deflate") &&
-                        e.message() == "The deflate level must lie within 0..9") ||
-                       (is_option_where(e.where(), "--min-obs") &&
-                        e.message() == "The fewest observations must be an integer of at least 1");
+    const bool range =
+        (is_option_where(e.where(), "--netcdf-deflate") &&
+         e.message() == "The deflate level must lie within 0..9") ||
+        (is_option_where(e.where(), "--min-obs") &&
+         e.message() == "The fewest observations must be an integer of at least 1") ||
+        (is_option_where(e.where(), "--netcdf-attr") &&
+         (e.message().rfind("Not NAME=VALUE", 0) == 0 || e.message().rfind("The attribute '", 0) == 0));
     require(range || is_free_format_error(e, 4), "unexpected message '" + e.message() + "'");
     return;
   }
   require(s.control_list.size() <= 250 && s.output_prefix.size() <= 250, "a name longer than 250 characters");
   require(s.min_obs >= 1 && s.netcdf_deflate >= 0 && s.netcdf_deflate <= 9, "a setting out of its range");
+  for (const netcdf_attribute& a : s.netcdf_attributes)
+    require(is_attribute_name(a.name) && !is_tool_owned_attribute(a.name), "an attribute name let through");
   if (r != info_request::none) return;
   try {
     check_period(s.period);

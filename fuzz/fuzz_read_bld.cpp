@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/grid.h"
+#include "base/byte_grid_format.h"
 #include "base/source_table.h"
 #include "fuzz_support.h"
 #include "ingest/read_bld.h"
@@ -100,7 +100,7 @@ bld_case decode(const uint8_t* data, size_t size) {
 ICECOMP_FUZZ_CHECK const char* cell_fault(const cell_stat& o, const cell_stat& n, size_t k,
                                           const bld_case& c) {
   if (o.num != 0 || is_regional_cell(k)) return "the archive changed a cell that held an observation";
-  if (n.num != 1 || n.mea != n.min || n.min != n.max || n.min < 0 || n.max > 101 || n.unused != 0) {
+  if (n.num != 1 || n.mea != n.min || n.min != n.max || n.min < 0 || n.max > 101 || n.round_up != 0) {
     return "a filled cell that is no single observation";
   }
   // Raw 70 (100) and the bytes that translate away (110, 120) never arrive

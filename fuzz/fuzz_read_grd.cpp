@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/byte_grid_format.h"
 #include "base/files.h"
-#include "base/grid.h"
 #include "base/run_log.h"
 #include "base/source_table.h"
 #include "fuzz_support.h"
@@ -142,7 +142,7 @@ ICECOMP_FUZZ_CHECK const char* cell_fault(const cell_stat& o, const cell_stat& n
   if (int64_t{n.min} * n.num > n.mea || n.mea > int64_t{n.max} * n.num) return "a sum outside its extremes";
   const int8_t expected_src = (o.num == 0 || o.src == code) ? code : kMixedSourceCode;
   if (n.src != expected_src) return "a source against the source rule";
-  if (n.unused != 0) return "the padding byte changed";
+  if (n.round_up != 0) return "the rounding byte changed before the finalisation";
   return nullptr;
 }
 

@@ -206,6 +206,7 @@ void write_netcdf_file(const run_settings& settings, const run_data& data,
   c.command_line = provenance.command_line;
   c.version = provenance.version;
   c.created = provenance.created;
+  c.attributes = settings.netcdf_attributes;
   write_netcdf(path, settings.netcdf_file, data.store, c, pool);
 }
 

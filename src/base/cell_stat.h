@@ -15,8 +15,15 @@ struct cell_stat {
   int8_t min;
   int8_t max;
   int8_t src;
-  int8_t unused;  // pads the element to 8 bytes; always 0
+  // 0 until the finalisation; then 1 where the mean rounded half up is one
+  // above the truncated `mea` (never from 100 to 101, so that 101 keeps
+  // meaning "special values only"). The byte grids and CPT files hold the
+  // truncated mean, the NetCDF file and the series the rounded one.
+  int8_t round_up;
 };
+
+// The mean rounded to the nearest integer, halves up, of a finished cell.
+inline int rounded_mean(const cell_stat& c) { return c.mea + c.round_up; }
 static_assert(sizeof(cell_stat) == 8);
 
 // The state of a cell that has no observation yet.

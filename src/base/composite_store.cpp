@@ -55,7 +55,10 @@ void composite_store::finalise(missing_code nodata, worker_pool& pool, const sli
         c.mea = empty_mean;
         c.min = c.max = c.src = low;
       } else if (c.num > 0) {
-        c.mea = static_cast<int16_t>(c.mea / c.num);
+        const int mean = c.mea / c.num;
+        const int rest = c.mea % c.num;
+        c.mea = static_cast<int16_t>(mean);
+        c.round_up = static_cast<int8_t>(2 * rest >= c.num && mean < 100);
       }
     }
     if (finished) finished(month, slice);

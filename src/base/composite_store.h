@@ -30,7 +30,8 @@ class composite_store {
   // hand over the store's pages on several cores at once).
   void initialise(missing_code nodata, worker_pool& pool);
   // Empty cells get `nodata` (its low 8 bits in the 8-bit fields); the others
-  // get their sum divided by their count, truncated toward zero. Month
+  // get their sum divided by their count, truncated toward zero, and
+  // `round_up` set where rounding half up would give one more. Month
   // slices in parallel, as above. `finished(month, slice)`, when given, is
   // called on the same thread right after each slice is done, while its
   // cells are still in the cache (month counts from 0 at January of

@@ -8,9 +8,12 @@
 
 namespace icecomp {
 
+// The code when the run is given none (-9).
+inline constexpr int16_t kDefaultNodata = 122;
+
 class missing_code {
  public:
-  constexpr explicit missing_code(int16_t nodata = 122) : nodata_(nodata) {}
+  constexpr explicit missing_code(int16_t nodata = kDefaultNodata) : nodata_(nodata) {}
 
   // The code as given.
   constexpr int16_t value() const { return nodata_; }

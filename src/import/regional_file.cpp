@@ -1,8 +1,8 @@
 #include "import/regional_file.h"
 
+#include "base/byte_grid_format.h"
 #include "base/fatal_error.h"
 #include "base/files.h"
-#include "base/grid.h"
 #include "base/grid_geometry.h"
 #include "ingest/record_date.h"
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "base/byte_grid_format.h"
 #include "base/fixed_format.h"
-#include "base/grid.h"
 #include "base/progress.h"
 #include "ingest/archive_codes.h"
 #include "ingest/cell_word.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "base/byte_grid_format.h"
 #include "base/fatal_error.h"
 #include "base/fixed_format.h"
-#include "base/grid.h"
 #include "base/progress.h"
 #include "base/source_table.h"
 #include "ingest/cell_word.h"

@@ -1,7 +1,7 @@
 #include "ingest/record_date.h"
 
+#include "base/byte_grid_format.h"
 #include "base/fatal_error.h"
-#include "base/grid.h"
 
 namespace icecomp {
 

@@ -8,28 +8,18 @@
 #include <cstring>
 #include <filesystem>
 
+#include "base/byte_grid_format.h"
 #include "base/fatal_error.h"
 #include "base/files.h"
-#include "base/grid.h"
 
 namespace icecomp::map {
 namespace {
 
-// The month of a record's date "15.MM.YYYY", or nothing when it is not one.
+// The month of a record's date, in the map's terms.
 std::optional<year_month> month_of_date(const char* date) {
-  auto digits = [&](int from, int count, int& out) {
-    out = 0;
-    for (int k = from; k < from + count; ++k) {
-      if (date[k] < '0' || date[k] > '9') return false;
-      out = out * 10 + (date[k] - '0');
-    }
-    return true;
-  };
-  int day = 0, month = 0, year = 0;
-  if (!digits(0, 2, day) || date[2] != '.' || !digits(3, 2, month) || date[5] != '.' || !digits(6, 4, year))
-    return std::nullopt;
-  if (month < 1 || month > 12) return std::nullopt;
-  return year_month{year, month};
+  const std::optional<period_month> m = month_of_record_date(date);
+  if (!m) return std::nullopt;
+  return year_month{m->yy, m->mm};
 }
 
 // A byte-grid file opened for reading records by position.
@@ -113,7 +103,7 @@ const uint8_t* cell_bytes(const std::string& record, int row) {
 }  // namespace
 
 std::string byte_grid_file(const std::string& prefix, map_kind kind) {
-  return prefix + "_" + std::string(kind_name(kind)) + ".dat";
+  return prefix + std::string(byte_grid_suffix(kind));
 }
 
 month_grid read_byte_grid_month(const std::string& prefix, map_kind kind, std::optional<year_month> when,

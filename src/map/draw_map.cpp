@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/grid.h"
+#include "base/grid_geometry.h"
 #include "base/source_table.h"
 #include "map/axis_ticks.h"
 #include "map/palette.h"
@@ -328,12 +329,11 @@ void draw_legend(const canvas& picture, const month_grid& grid, const map_layout
 }  // namespace
 
 int cell_at(double lon, double lat) {
-  if (!(lat >= 45.0) || lat > 90.0) return -1;
-  const int row = std::min(kRows - 1, static_cast<int>(std::floor((90.0 - lat) / 0.25)));
-  double east = std::fmod(lon, 360.0);
-  if (east < 0) east += 360.0;
-  const int column = std::min(kCols - 1, static_cast<int>(std::floor(east / 0.25)));
-  return row * kCols + column;
+  // The map closes the grid at 45 N: a point on the south edge takes the
+  // last row rather than falling off the grid.
+  const std::optional<grid_cell> cell =
+      cell_of(lon, lat == kGridSouth ? std::nextafter(kGridSouth, kGridNorth) : lat);
+  return cell ? cell->index() : -1;
 }
 
 void draw_month_map(const canvas& picture, const month_grid& grid, const map_layout& layout,

@@ -13,8 +13,8 @@
 namespace icecomp::map {
 
 // The index (row-major, column fastest) of the cell under a point, or -1
-// north of the pole or south of 45 N. Row j covers latitudes 90.25 - 0.25 j
-// down to 90 - 0.25 j, column i longitudes 0.25 (i - 1) to 0.25 i east.
+// north of the pole or south of 45 N, the cells as base/grid_geometry.h
+// places them.
 int cell_at(double lon, double lat);
 
 // Draws `grid` onto a picture of the layout's size. The cells are found by

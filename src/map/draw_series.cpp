@@ -15,6 +15,11 @@ constexpr rgb kGrid{215, 215, 215};
 
 double years_of(year_month when) { return when.year + (when.month - 0.5) / 12.0; }
 
+// Whether month `b` is the month right after `a`.
+bool follows(year_month a, year_month b) {
+  return int64_t{b.year} * 12 + b.month == int64_t{a.year} * 12 + a.month + 1;
+}
+
 std::string tick_text(double value) {
   char text[32];
   if (std::abs(value - std::round(value)) < 1e-9) {
@@ -52,7 +57,7 @@ void draw_series(const canvas& picture, const series_layout& layout, const std::
   for (const series_month& r : rows) {
     t_low = std::min(t_low, years_of(r.when));
     t_high = std::max(t_high, years_of(r.when));
-    v_high = std::max({v_high, r.extent_km2 / 1e6, r.area_km2 / 1e6});
+    if (r.measured) v_high = std::max({v_high, r.extent_km2 / 1e6, r.area_km2 / 1e6});
   }
   // Whole years at both ends; a little headroom above the highest value.
   t_low = std::floor(t_low);
@@ -91,20 +96,35 @@ void draw_series(const canvas& picture, const series_layout& layout, const std::
   }
 
   // The two series.
-  cairo_set_line_width(cr, std::max(1.5, f / 7));
+  // Each run of measured, consecutive months is one line; a month measured
+  // nothing, or missing from the file, leaves a gap, and a month alone
+  // between gaps is a dot.
+  const double line_width = std::max(1.5, f / 7);
+  cairo_set_line_width(cr, line_width);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   auto line = [&](rgb colour, auto value_of) {
     picture.set_colour(colour);
-    for (size_t k = 0; k < rows.size(); ++k) {
-      const double x = px(years_of(rows[k].when)), y = py(value_of(rows[k]) / 1e6);
-      if (k == 0) {
-        cairo_move_to(cr, x, y);
-      } else {
-        cairo_line_to(cr, x, y);
+    size_t k = 0;
+    while (k < rows.size()) {
+      if (!rows[k].measured) {
+        ++k;
+        continue;
       }
+      size_t end = k + 1;
+      while (end < rows.size() && rows[end].measured && follows(rows[end - 1].when, rows[end].when)) ++end;
+      const auto x = [&](size_t n) { return px(years_of(rows[n].when)); };
+      const auto y = [&](size_t n) { return py(value_of(rows[n]) / 1e6); };
+      if (end == k + 1) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, x(k), y(k), line_width, 0, 2 * std::numbers::pi);
+        cairo_fill(cr);
+      } else {
+        cairo_move_to(cr, x(k), y(k));
+        for (size_t n = k + 1; n < end; ++n) cairo_line_to(cr, x(n), y(n));
+        cairo_stroke(cr);
+      }
+      k = end;
     }
-    if (rows.size() == 1) cairo_rel_line_to(cr, 0.01, 0);
-    cairo_stroke(cr);
   };
   line(kExtentColour, [](const series_month& r) { return r.extent_km2; });
   line(kAreaColour, [](const series_month& r) { return r.area_km2; });

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/fatal_error.h"
+#include "base/grid_geometry.h"
 
 namespace icecomp::map {
 
@@ -36,15 +37,15 @@ bool grid_inside_frame(const map_layout& frame, const map_projection& projection
 }  // namespace
 
 map_layout make_map_layout(int width, const map_projection& projection) {
-  // The 45 N circle every 0.25 degrees and the pole.
-  constexpr int kSteps = 1440;
+  // The grid's south edge at every column edge, and the pole.
+  constexpr int kSteps = kCols;
   std::vector<double> x(kSteps + 1), y(kSteps + 1);
   for (int k = 0; k < kSteps; ++k) {
-    x[k] = -180.0 + 0.25 * k;
-    y[k] = 45.0;
+    x[k] = -180.0 + kCellDegrees * k;
+    y[k] = kGridSouth;
   }
   x[kSteps] = 0.0;
-  y[kSteps] = 90.0;
+  y[kSteps] = kGridNorth;
   projection.forward(x.data(), y.data(), x.size());
 
   map_layout layout;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/missing_code.h"
 #include "map/map_kind.h"
 #include "map/month_grid.h"
 
@@ -23,8 +24,8 @@ struct map_options {
   std::optional<map_kind> kind;     // mea when absent
   std::string output;               // derived from the input when empty
   int width = kDefaultWidth;
-  std::string crs;   // kDefaultCrs when empty
-  int nodata = 122;  // low 8 bits mark empty byte-grid cells
+  std::string crs;              // kDefaultCrs when empty
+  int nodata = kDefaultNodata;  // low 8 bits mark empty byte-grid cells
 };
 
 // Reads the arguments (without the program name). Options take their value

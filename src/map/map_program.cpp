@@ -35,7 +35,7 @@ void require_file(const std::string& path, const std::string& what, const std::s
 void split_byte_grid_name(map_options& options) {
   for (map_kind kind :
        {map_kind::mean, map_kind::count, map_kind::maximum, map_kind::minimum, map_kind::source}) {
-    const std::string tail = std::string("_").append(kind_name(kind)).append(".dat");
+    const std::string tail(byte_grid_suffix(kind));
     if (ends_with(options.input, tail) && options.input.size() > tail.size()) {
       options.input.resize(options.input.size() - tail.size());
       if (!options.kind) options.kind = kind;

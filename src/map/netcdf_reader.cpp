@@ -9,6 +9,8 @@
 
 #include "base/fatal_error.h"
 #include "base/grid.h"
+#include "base/grid_geometry.h"
+#include "base/netcdf_layout.h"
 
 namespace icecomp::map {
 namespace {
@@ -124,17 +126,36 @@ double fill_value_of(const netcdf_file& file, int var) {
 }
 
 void check_grid_axes(const netcdf_file& file) {
-  const int lat = file.variable("lat");
-  const int lon = file.variable("lon");
+  const int lat = file.variable(kNcLat);
+  const int lon = file.variable(kNcLon);
   if (file.shape(lat) != std::vector<size_t>{kRows} || file.shape(lon) != std::vector<size_t>{kCols})
     fail(file.path(), "The lat and lon axes are not the composite grid (180 latitudes, 1440 longitudes)");
   const std::vector<double> lats = file.values(lat, kRows);
   const std::vector<double> lons = file.values(lon, kCols);
-  // Rows run from 90.00 N southward, columns from 0.00 E eastward.
-  if (std::abs(lats.front() - 90.0) > 1e-3 || std::abs(lats.back() - 45.25) > 1e-3 ||
-      std::abs(lons.front()) > 1e-3 || std::abs(lons.back() - 359.75) > 1e-3)
+  // Rows run southward from the pole, columns eastward from 0 E. The file
+  // gives the cells' centres; files of earlier versions gave their north-west
+  // corners, and are read the same way.
+  const auto axes_are = [&](double first_lat, double last_lat, double first_lon, double last_lon) {
+    return std::abs(lats.front() - first_lat) < 1e-3 && std::abs(lats.back() - last_lat) < 1e-3 &&
+           std::abs(lons.front() - first_lon) < 1e-3 && std::abs(lons.back() - last_lon) < 1e-3;
+  };
+  if (!axes_are(row_centre(1), row_centre(kRows), column_centre(1), column_centre(kCols)) &&
+      !axes_are(row_north_edge(1), row_north_edge(kRows), column_west_edge(1), column_west_edge(kCols)))
     fail(file.path(),
-         "The lat and lon axes are not the composite grid (lat 90.00 to 45.25, lon 0.00 to 359.75)");
+         "The lat and lon axes are not the composite grid (cell centres lat 89.875 to 45.125, lon 0.125 to "
+         "359.875)");
+}
+
+// The bit of the status variable that marks a special value of `kind`.
+uint8_t special_bit(map_kind kind) {
+  switch (kind) {
+    case map_kind::minimum:
+      return kStatusMinimumSpecial;
+    case map_kind::maximum:
+      return kStatusMaximumSpecial;
+    default:
+      return kStatusMeanSpecial;
+  }
 }
 
 void read_source_labels(const netcdf_file& file, int var, month_grid& grid) {
@@ -154,15 +175,15 @@ void read_source_labels(const netcdf_file& file, int var, month_grid& grid) {
 std::string_view netcdf_variable(map_kind kind) {
   switch (kind) {
     case map_kind::count:
-      return "nobs";
+      return cell_variable_name(cell_variable::nobs);
     case map_kind::maximum:
-      return "ice_conc_max";
+      return cell_variable_name(cell_variable::ice_conc_max);
     case map_kind::minimum:
-      return "ice_conc_min";
+      return cell_variable_name(cell_variable::ice_conc_min);
     case map_kind::source:
-      return "source";
+      return cell_variable_name(cell_variable::source);
     default:
-      return "ice_conc";
+      return cell_variable_name(cell_variable::ice_conc);
   }
 }
 
@@ -175,12 +196,12 @@ month_grid read_netcdf_month(const std::string& path, map_kind kind, std::option
                    "' does not have the dims (time, lat, lon) of the composite grid (180 x 1440)");
   check_grid_axes(file);
 
-  const int time = file.variable("time");
+  const int time = file.variable(kNcTime);
   if (file.shape(time) != std::vector<size_t>{shape[0]})
     fail(path, "The time axis does not match the variables");
   const auto units = file.text_attribute(time, "units");
-  if (!units || units->rfind("days since 1900-01-01", 0) != 0)
-    fail(path, "The time axis is not in 'days since 1900-01-01'");
+  if (!units || units->rfind(kNcTimeUnits, 0) != 0)
+    fail(path, std::string("The time axis is not in '") + kNcTimeUnits + "'");
   const std::vector<double> days = file.values(time, shape[0]);
   if (days.empty()) fail(path, "The file holds no month");
   // The date arithmetic holds days within some thousands of years only.
@@ -221,6 +242,21 @@ month_grid read_netcdf_month(const std::string& path, map_kind kind, std::option
     grid.value[c] = empty ? 0 : static_cast<int32_t>(std::lround(raw[c] * scale + offset));
   }
   if (kind == map_kind::source) read_source_labels(file, var, grid);
+  // A special value leaves its cell empty in the concentration variables;
+  // the status variable (absent in files of earlier versions) brings it back.
+  int status_var = -1;
+  if (is_concentration(kind) &&
+      nc_inq_varid(file.id(), cell_variable_name(cell_variable::status), &status_var) == NC_NOERR) {
+    std::vector<unsigned char> status(kCells);
+    file.check(nc_get_vara_uchar(file.id(), status_var, start, count, status.data()),
+               "Reading variable '" + std::string(cell_variable_name(cell_variable::status)) + "'");
+    for (int c = 0; c < kCells; ++c) {
+      if (status[c] != kStatusFill && (status[c] & special_bit(kind)) != 0) {
+        grid.present[c] = 1;
+        grid.value[c] = kSpecialValue;
+      }
+    }
+  }
   return grid;
 }
 

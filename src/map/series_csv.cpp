@@ -7,6 +7,7 @@
 
 #include "base/fatal_error.h"
 #include "base/files.h"
+#include "base/series_columns.h"
 
 namespace icecomp::map {
 namespace {
@@ -44,17 +45,22 @@ std::vector<series_month> read_series_csv(const std::string& path) {
     fail(path + ":1", "The file is empty: expected the header line year,month,extent_km2,...");
   if (!line.empty() && line.back() == '\r') line.pop_back();
   const std::vector<std::string> header = split_fields(line);
-  auto column = [&](const char* name) {
+  auto find_column = [&](const char* name) -> std::optional<size_t> {
     for (size_t k = 0; k < header.size(); ++k) {
       if (header[k] == name) return k;
     }
-    fail(path + ":1",
-         std::string("No column '") + name + "' in the header: expected year,month,extent_km2,area_km2,...");
+    return std::nullopt;
   };
-  const size_t year = column("year");
-  const size_t month = column("month");
-  const size_t extent = column("extent_km2");
-  const size_t area = column("area_km2");
+  auto column = [&](const char* name) {
+    if (const std::optional<size_t> k = find_column(name)) return *k;
+    fail(path + ":1", std::string("No column '") + name + "' in the header: expected " + kSeriesYear + "," +
+                          kSeriesMonth + "," + kSeriesExtent + "," + kSeriesArea + ",...");
+  };
+  const size_t year = column(kSeriesYear);
+  const size_t month = column(kSeriesMonth);
+  const size_t extent = column(kSeriesExtent);
+  const size_t area = column(kSeriesArea);
+  const std::optional<size_t> fraction = find_column(kSeriesObservedFraction);
 
   std::vector<series_month> rows;
   for (int number = 2; std::getline(in, line); ++number) {
@@ -75,8 +81,13 @@ std::vector<series_month> read_series_csv(const std::string& path) {
     row.when.month = static_cast<int>(field(month));
     if (row.when.month < 1 || row.when.month > 12)
       fail(where, "Field 'month' = '" + fields[month] + "' lies outside 1..12");
-    row.extent_km2 = field(extent);
-    row.area_km2 = field(area);
+    // A month with no observed cell has empty extent and area fields.
+    row.measured = !fields[extent].empty() || !fields[area].empty();
+    if (row.measured) {
+      row.extent_km2 = field(extent);
+      row.area_km2 = field(area);
+    }
+    if (fraction) row.observed_fraction = field(*fraction);
     rows.push_back(row);
   }
   if (in.bad()) fail("series file", "Error reading file '" + path + "'");

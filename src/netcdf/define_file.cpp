@@ -6,15 +6,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 
 #include "base/fatal_error.h"
 #include "base/files.h"
 #include "base/fixed_format.h"
 #include "base/grid.h"
+#include "base/grid_geometry.h"
+#include "base/netcdf_layout.h"
 #include "base/source_table.h"
 #include "netcdf/calendar.h"
 #include "netcdf/chunk_layout.h"
+#include "netcdf/nc_file.h"
 #include "netcdf/netcdf_errors.h"
 #include "netcdf/source_flags.h"
 
@@ -31,65 +35,8 @@ constexpr const char* kWgs84Wkt =
 // The ids of the file's dimensions and variables, as libnetcdf hands them out.
 struct file_ids {
   int time_dim, lat_dim, lon_dim, nv_dim, year_dim, service_dim;
-  int time, time_bnds, lat, lat_bnds, lon, lon_bnds, crs, year, service, obs_per_source;
+  int time, time_bnds, lat, lat_bnds, lon, lon_bnds, crs, cell_area, year, service, obs_per_source;
   int cells[kCellVariables];
-};
-
-// One open libnetcdf file: closed (unchecked) when an error leaves the scope.
-class nc_file {
- public:
-  nc_file(const std::string& path, const std::string& display_name) : display_(display_name) {
-    check(nc_create(path.c_str(), NC_NETCDF4 | NC_CLOBBER, &id_), "creating the file");
-    open_ = true;
-  }
-  nc_file(const nc_file&) = delete;
-  nc_file& operator=(const nc_file&) = delete;
-  ~nc_file() {
-    if (open_) nc_close(id_);
-  }
-  int id() const { return id_; }
-  void check(int status, std::string_view step) const { check_nc(status, display_, step); }
-  void close() {
-    open_ = false;
-    check(nc_close(id_), "closing the file");
-  }
-
-  int dim(const char* name, size_t length) {
-    int d = -1;
-    check(nc_def_dim(id_, name, length, &d), std::string("defining dimension ") + name);
-    return d;
-  }
-  int var(const char* name, nc_type type, std::initializer_list<int> dims) {
-    int v = -1;
-    const std::vector<int> d(dims);
-    check(nc_def_var(id_, name, type, static_cast<int>(d.size()), d.data(), &v),
-          std::string("defining variable ") + name);
-    return v;
-  }
-  void text(int var, const char* name, const std::string& value) {
-    check(nc_put_att_text(id_, var, name, value.size(), value.c_str()), std::string("attribute ") + name);
-  }
-  void doubles(int var, const char* name, std::initializer_list<double> values) {
-    const std::vector<double> v(values);
-    check(nc_put_att_double(id_, var, name, NC_DOUBLE, v.size(), v.data()), std::string("attribute ") + name);
-  }
-  void ints(int var, const char* name, std::initializer_list<int> values) {
-    const std::vector<int> v(values);
-    check(nc_put_att_int(id_, var, name, NC_INT, v.size(), v.data()), std::string("attribute ") + name);
-  }
-  void shorts(int var, const char* name, std::initializer_list<short> values) {
-    const std::vector<short> v(values);
-    check(nc_put_att_short(id_, var, name, NC_SHORT, v.size(), v.data()), std::string("attribute ") + name);
-  }
-  void bytes(int var, const char* name, const std::vector<int8_t>& values) {
-    const std::vector<signed char> v(values.begin(), values.end());
-    check(nc_put_att_schar(id_, var, name, NC_BYTE, v.size(), v.data()), std::string("attribute ") + name);
-  }
-
- private:
-  std::string display_;
-  int id_ = -1;
-  bool open_ = false;
 };
 
 // Lets the caller name the file in the error when it cannot be created at
@@ -120,47 +67,42 @@ period_month next_month(period_month m) {
 }
 
 void define_coordinates(nc_file& f, file_ids& ids) {
-  ids.time = f.var("time", NC_DOUBLE, {ids.time_dim});
+  // Bounds variables take their units and calendar from their coordinate.
+  ids.time = f.var(kNcTime, NC_DOUBLE, {ids.time_dim});
   f.text(ids.time, "standard_name", "time");
   f.text(ids.time, "long_name", "time");
   f.text(ids.time, "comment",
          "The 15th of the month, as in the byte-grid records; time_bnds holds the month");
-  f.text(ids.time, "units", "days since 1900-01-01");
+  f.text(ids.time, "units", kNcTimeUnits);
   f.text(ids.time, "calendar", "standard");
   f.text(ids.time, "axis", "T");
-  f.text(ids.time, "bounds", "time_bnds");
-  ids.time_bnds = f.var("time_bnds", NC_DOUBLE, {ids.time_dim, ids.nv_dim});
+  f.text(ids.time, "bounds", kNcTimeBounds);
+  ids.time_bnds = f.var(kNcTimeBounds, NC_DOUBLE, {ids.time_dim, ids.nv_dim});
   f.text(ids.time_bnds, "long_name", "first day of the month and first day of the next");
-  f.text(ids.time_bnds, "units", "days since 1900-01-01");
-  f.text(ids.time_bnds, "calendar", "standard");
 
-  ids.lat = f.var("lat", NC_DOUBLE, {ids.lat_dim});
+  ids.lat = f.var(kNcLat, NC_DOUBLE, {ids.lat_dim});
   f.text(ids.lat, "standard_name", "latitude");
   f.text(ids.lat, "long_name", "latitude");
   f.text(ids.lat, "units", "degrees_north");
   f.text(ids.lat, "axis", "Y");
-  f.text(ids.lat, "bounds", "lat_bnds");
+  f.text(ids.lat, "bounds", kNcLatBounds);
   f.text(ids.lat, "comment",
-         "The north edge of the cell. Grid points are the cells' north-west corners: row j (1..180) covers "
-         "90.25 - 0.25 j "
-         "(north edge) down to 90 - 0.25 j degrees north; lat_bnds holds both edges.");
-  ids.lat_bnds = f.var("lat_bnds", NC_DOUBLE, {ids.lat_dim, ids.nv_dim});
-  f.text(ids.lat_bnds, "units", "degrees_north");
+         "The centre of the cell. Row j (1..180) covers 90.25 - 0.25 j (north edge) down to 90 - 0.25 j "
+         "degrees north; lat_bnds holds both edges.");
+  ids.lat_bnds = f.var(kNcLatBounds, NC_DOUBLE, {ids.lat_dim, ids.nv_dim});
 
-  ids.lon = f.var("lon", NC_DOUBLE, {ids.lon_dim});
+  ids.lon = f.var(kNcLon, NC_DOUBLE, {ids.lon_dim});
   f.text(ids.lon, "standard_name", "longitude");
   f.text(ids.lon, "long_name", "longitude");
   f.text(ids.lon, "units", "degrees_east");
   f.text(ids.lon, "axis", "X");
-  f.text(ids.lon, "bounds", "lon_bnds");
+  f.text(ids.lon, "bounds", kNcLonBounds);
   f.text(ids.lon, "comment",
-         "The west edge of the cell. Column i (1..1440) covers 0.25 (i - 1) (west edge) to 0.25 i degrees "
-         "east; lon_bnds holds both "
-         "edges.");
-  ids.lon_bnds = f.var("lon_bnds", NC_DOUBLE, {ids.lon_dim, ids.nv_dim});
-  f.text(ids.lon_bnds, "units", "degrees_east");
+         "The centre of the cell. Column i (1..1440) covers 0.25 (i - 1) (west edge) to 0.25 i degrees "
+         "east; lon_bnds holds both edges.");
+  ids.lon_bnds = f.var(kNcLonBounds, NC_DOUBLE, {ids.lon_dim, ids.nv_dim});
 
-  ids.crs = f.var("crs", NC_INT, {});
+  ids.crs = f.var(kNcCrs, NC_INT, {});
   f.text(ids.crs, "grid_mapping_name", "latitude_longitude");
   f.text(ids.crs, "long_name", "WGS 84");
   f.doubles(ids.crs, "semi_major_axis", {6378137.0});
@@ -169,27 +111,41 @@ void define_coordinates(nc_file& f, file_ids& ids) {
   f.text(ids.crs, "crs_wkt", kWgs84Wkt);
 }
 
+// The file's type of each per-cell variable.
+nc_type type_of(cell_variable v) {
+  switch (v) {
+    case cell_variable::nobs:
+      return NC_SHORT;
+    case cell_variable::source:
+      return NC_BYTE;
+    default:
+      return NC_UBYTE;
+  }
+}
+
 void define_cell_variables(nc_file& f, file_ids& ids, const netcdf_content& c) {
-  const std::vector<int8_t> fill = {kNetcdfByteFill};
   const size_t chunk[] = {1, kRows, kCols};
   for (int k = 0; k < kCellVariables; ++k) {
     const auto v = static_cast<cell_variable>(k);
-    const int id =
-        f.var(kCellVariableNames[static_cast<size_t>(k)], v == cell_variable::nobs ? NC_SHORT : NC_BYTE,
-              {ids.time_dim, ids.lat_dim, ids.lon_dim});
+    const std::string name = cell_variable_name(v);
+    const int id = f.var(name.c_str(), type_of(v), {ids.time_dim, ids.lat_dim, ids.lon_dim});
     ids.cells[k] = id;
-    const std::string name = kCellVariableNames[static_cast<size_t>(k)];
     f.check(nc_def_var_chunking(f.id(), id, NC_CHUNKED, chunk), "chunking " + name);
     if (c.deflate_level > 0) {
       f.check(nc_def_var_deflate(f.id(), id, 1, 1, c.deflate_level), "compressing " + name);
     }
     if (v == cell_variable::nobs) {
       f.check(nc_def_var_endian(f.id(), id, NC_ENDIAN_LITTLE), "byte order of " + name);
+    } else if (v == cell_variable::source) {
+      const signed char fill_value = kSourceFill;
+      f.check(nc_def_var_fill(f.id(), id, NC_FILL, &fill_value), "fill value of " + name);
     } else {
-      const signed char fill_value = kNetcdfByteFill;
+      const unsigned char fill_value = v == cell_variable::status ? kStatusFill : kConcentrationFill;
       f.check(nc_def_var_fill(f.id(), id, NC_FILL, &fill_value), "fill value of " + name);
     }
-    f.text(id, "grid_mapping", "crs");
+    f.text(id, "grid_mapping", kNcCrs);
+    if (v != cell_variable::status && v != cell_variable::source)
+      f.text(id, "cell_measures", kNcCellMeasures);
   }
 
   const auto conc = [&](int id, const char* long_name, const char* method, const char* others) {
@@ -197,23 +153,35 @@ void define_cell_variables(nc_file& f, file_ids& ids, const netcdf_content& c) {
     f.text(id, "long_name", long_name);
     f.text(id, "units", "%");
     f.text(id, "cell_methods", method);
-    f.bytes(id, "valid_min", {0});
-    f.bytes(id, "valid_max", {101});
-    f.bytes(id, "special_value", {101});
-    f.text(id, "special_value_meaning",
-           "0..100 is percent; 101 stands for any of the charts' special values 101..110");
+    f.ubytes(id, "valid_range", {0, kConcentrationValidMax});
     f.text(id, "comment",
-           "_FillValue marks a cell-month without observations, or with fewer than min_obs (see the "
-           "global attribute); nobs keeps its true count");
+           "_FillValue marks a cell-month without observations, or with fewer than min_obs (see the global "
+           "attribute; nobs keeps its true count), or whose value was one of the charts' special values "
+           "101..110 (ice_conc_status says which)");
     f.text(id, "ancillary_variables", others);
   };
   using cv = cell_variable;
   conc(ids.cells[int(cv::ice_conc)], "monthly mean sea ice concentration", "time: mean",
-       "ice_conc_min ice_conc_max nobs source");
+       "ice_conc_status ice_conc_min ice_conc_max nobs source");
+  f.text(ids.cells[int(cv::ice_conc)], "rounding",
+         "sum / count rounded to the nearest integer, halves up; a mean between 100 and 101 is 100");
   conc(ids.cells[int(cv::ice_conc_min)], "lowest sea ice concentration of the month", "time: minimum",
-       "ice_conc nobs source");
+       "ice_conc_status ice_conc nobs source");
   conc(ids.cells[int(cv::ice_conc_max)], "highest sea ice concentration of the month", "time: maximum",
-       "ice_conc nobs source");
+       "ice_conc_status ice_conc nobs source");
+
+  const int status = ids.cells[int(cv::status)];
+  f.text(status, "standard_name", "sea_ice_area_fraction status_flag");
+  f.text(status, "long_name", "which concentration of the cell-month was a special value");
+  f.ubytes(status, "flag_masks", {kStatusMeanSpecial, kStatusMinimumSpecial, kStatusMaximumSpecial});
+  f.text(status, "flag_meanings", kStatusMeanings);
+  f.ubytes(
+      status, "valid_range",
+      {0, static_cast<unsigned char>(kStatusMeanSpecial | kStatusMinimumSpecial | kStatusMaximumSpecial)});
+  f.text(status, "comment",
+         "A set bit means that the mean, minimum or maximum was one of the charts' special values 101..110 "
+         "and is empty in its variable; 0 means none was; _FillValue marks an empty cell-month");
+  f.text(status, "ancillary_variables", "ice_conc ice_conc_min ice_conc_max");
 
   const int nobs = ids.cells[int(cv::nobs)];
   f.text(nobs, "standard_name", "number_of_observations");
@@ -225,31 +193,51 @@ void define_cell_variables(nc_file& f, file_ids& ids, const netcdf_content& c) {
   f.text(nobs, "ancillary_variables", "ice_conc ice_conc_min ice_conc_max source");
 
   const int source = ids.cells[int(cv::source)];
-  const source_flags flags = source_flags_for(c.entries);
   f.text(source, "long_name", "source of the cell-month's observations");
-  f.bytes(source, "flag_values", flags.values);
-  f.text(source, "flag_meanings", flags.meanings);
   f.text(source, "comment",
          "The code of the ice service whose charts gave every observation, mixed_sources when more than one "
-         "code did; cells filled from the blended archive carry the code its source byte translates to");
+         "code did; cells filled from the blended archive carry the code its source byte translates to, "
+         "archive_code_N where the raw byte N passed through untranslated");
   f.text(source, "ancillary_variables", "ice_conc ice_conc_min ice_conc_max nobs");
+
+  ids.cell_area = f.var(kNcCellArea, NC_DOUBLE, {ids.lat_dim, ids.lon_dim});
+  const size_t area_chunk[] = {kRows, kCols};
+  f.check(nc_def_var_chunking(f.id(), ids.cell_area, NC_CHUNKED, area_chunk), "chunking cell_area");
+  // Compressed also at level 0: its rows repeat one value, so 2 MB become
+  // a few kB, and the file's size stays that of its cells.
+  f.check(nc_def_var_deflate(f.id(), ids.cell_area, 1, 1, std::max(c.deflate_level, 1)),
+          "compressing cell_area");
+  f.text(ids.cell_area, "standard_name", "cell_area");
+  f.text(ids.cell_area, "long_name", "area of the cell on the sphere");
+  f.text(ids.cell_area, "units", "m2");
+  f.text(ids.cell_area, "comment", "On a sphere of the mean Earth radius 6371.0088 km");
+}
+
+// The ice services in the order of their codes, so that `service` ascends.
+std::vector<data_source> services_by_code() {
+  std::vector<data_source> sources(kDataSources.begin(), kDataSources.end());
+  std::sort(sources.begin(), sources.end(),
+            [](const data_source& a, const data_source& b) { return a.code < b.code; });
+  return sources;
 }
 
 void define_statistics(nc_file& f, file_ids& ids) {
-  ids.year = f.var("year", NC_INT, {ids.year_dim});
+  ids.year = f.var(kNcYear, NC_INT, {ids.year_dim});
   f.text(ids.year, "long_name", "calendar year of the statistics");
-  ids.service = f.var("service", NC_BYTE, {ids.service_dim});
+  f.text(ids.year, "units", "1");
+  ids.service = f.var(kNcService, NC_BYTE, {ids.service_dim});
   f.text(ids.service, "long_name", "source code of the ice service");
+  f.text(ids.service, "units", "1");
   std::vector<int8_t> codes;
   std::string labels;
-  for (const data_source& s : kDataSources) {
+  for (const data_source& s : services_by_code()) {
     codes.push_back(s.code);
     if (!labels.empty()) labels += ' ';
     labels += s.label;
   }
   f.bytes(ids.service, "flag_values", codes);
   f.text(ids.service, "flag_meanings", labels);
-  ids.obs_per_source = f.var("obs_per_source", NC_INT64, {ids.year_dim, ids.service_dim});
+  ids.obs_per_source = f.var(kNcObsPerSource, NC_INT64, {ids.year_dim, ids.service_dim});
   f.text(ids.obs_per_source, "long_name", "observations accepted per ice service and year");
   f.text(ids.obs_per_source, "units", "1");
   f.text(ids.obs_per_source, "comment",
@@ -274,14 +262,16 @@ void global_attributes(nc_file& f, const netcdf_content& c) {
   f.text(g, "date_created", c.created);
   f.text(g, "product_version", c.version);
   f.text(g, "processing_software", "icecomp " + c.version);
-  f.doubles(g, "geospatial_lat_min", {45.0});
-  f.doubles(g, "geospatial_lat_max", {90.0});
-  f.doubles(g, "geospatial_lon_min", {0.0});
-  f.doubles(g, "geospatial_lon_max", {360.0});
+  f.doubles(g, "geospatial_lat_min", {kGridSouth});
+  f.doubles(g, "geospatial_lat_max", {kGridNorth});
+  f.doubles(g, "geospatial_lon_min", {kGridWest});
+  f.doubles(g, "geospatial_lon_max", {kGridEast});
   f.text(g, "geospatial_lat_units", "degrees_north");
   f.text(g, "geospatial_lon_units", "degrees_east");
-  f.text(g, "geospatial_lat_resolution", "0.25 degree");
-  f.text(g, "geospatial_lon_resolution", "0.25 degree");
+  char resolution[32];
+  std::snprintf(resolution, sizeof resolution, "%g degree", kCellDegrees);
+  f.text(g, "geospatial_lat_resolution", resolution);
+  f.text(g, "geospatial_lon_resolution", resolution);
   if (!c.months.empty()) {
     const period_month first = c.months.front();
     const period_month after = next_month(c.months.back());
@@ -291,6 +281,9 @@ void global_attributes(nc_file& f, const netcdf_content& c) {
   f.text(g, "time_coverage_resolution", "P1M");
   f.shorts(g, "nodata", {c.nodata.value()});
   f.ints(g, "min_obs", {c.min_obs});
+  // The user's own attributes (--netcdf-attr), checked against the tool's
+  // names by the options; a later one of the same name replaces the earlier.
+  for (const netcdf_attribute& a : c.attributes) f.text(g, a.name.c_str(), a.value);
 }
 
 void put_doubles(nc_file& f, int var, const std::vector<double>& values, const char* name) {
@@ -312,17 +305,19 @@ void write_coordinates(nc_file& f, const file_ids& ids, const netcdf_content& c)
     put_doubles(f, ids.time_bnds, time_bnds, "time_bnds");
   }
 
-  std::vector<double> lat, lat_bnds, lon, lon_bnds;
+  std::vector<double> lat, lat_bnds, lon, lon_bnds, areas;
   for (int j = 1; j <= kRows; ++j) {
-    lat.push_back(90.25 - 0.25 * j);
-    lat_bnds.push_back(90.25 - 0.25 * j);
-    lat_bnds.push_back(90.0 - 0.25 * j);
+    lat.push_back(row_centre(j));
+    lat_bnds.push_back(row_north_edge(j));
+    lat_bnds.push_back(row_south_edge(j));
+    areas.insert(areas.end(), kCols, cell_area_m2(j));
   }
   for (int i = 1; i <= kCols; ++i) {
-    lon.push_back(0.25 * (i - 1));
-    lon_bnds.push_back(0.25 * (i - 1));
-    lon_bnds.push_back(0.25 * i);
+    lon.push_back(column_centre(i));
+    lon_bnds.push_back(column_west_edge(i));
+    lon_bnds.push_back(column_east_edge(i));
   }
+  put_doubles(f, ids.cell_area, areas, "cell_area");
   put_doubles(f, ids.lat, lat, "lat");
   put_doubles(f, ids.lat_bnds, lat_bnds, "lat_bnds");
   put_doubles(f, ids.lon, lon, "lon");
@@ -335,10 +330,10 @@ void write_coordinates(nc_file& f, const file_ids& ids, const netcdf_content& c)
   for (int32_t y = std::max(c.counts_first_year, kCounterFirstYear);
        y <= std::min(c.counts_last_year, kCounterLastYear); ++y) {
     years.push_back(y);
-    for (const data_source& s : kDataSources) counts.push_back(c.counts.at(s.code, y));
+    for (const data_source& s : services_by_code()) counts.push_back(c.counts.at(s.code, y));
   }
   std::vector<signed char> codes;
-  for (const data_source& s : kDataSources) codes.push_back(s.code);
+  for (const data_source& s : services_by_code()) codes.push_back(s.code);
   f.check(nc_put_var_schar(f.id(), ids.service, codes.data()), "writing service");
   if (!years.empty()) {
     const size_t start[] = {0, 0};
@@ -363,12 +358,12 @@ void define_netcdf_file(const std::string& path, const std::string& display_name
   file_ids ids{};
   // A length of 0 is NetCDF's mark of an unlimited dimension: the only way
   // to hold a dimension with no entry (an empty period).
-  ids.time_dim = f.dim("time", c.months.size());
-  ids.lat_dim = f.dim("lat", kRows);
-  ids.lon_dim = f.dim("lon", kCols);
-  ids.nv_dim = f.dim("nv", 2);
-  ids.year_dim = f.dim("year", report_years(c));
-  ids.service_dim = f.dim("service", kDataSources.size());
+  ids.time_dim = f.dim(kNcTime, c.months.size());
+  ids.lat_dim = f.dim(kNcLat, kRows);
+  ids.lon_dim = f.dim(kNcLon, kCols);
+  ids.nv_dim = f.dim(kNcBoundsDim, 2);
+  ids.year_dim = f.dim(kNcYear, report_years(c));
+  ids.service_dim = f.dim(kNcService, kDataSources.size());
 
   define_coordinates(f, ids);
   define_cell_variables(f, ids, c);
@@ -376,6 +371,18 @@ void define_netcdf_file(const std::string& path, const std::string& display_name
   global_attributes(f, c);
   f.check(nc_enddef(f.id()), "ending the definitions");
   write_coordinates(f, ids, c);
+  f.close();
+}
+
+void add_source_flags(const std::string& path, const std::string& display_name, const source_flags& flags) {
+  if (flags.values.empty()) return;
+  nc_file f(path, display_name, nc_file::reopen);
+  f.check(nc_redef(f.id()), "defining the source flags");
+  int source = -1;
+  f.check(nc_inq_varid(f.id(), cell_variable_name(cell_variable::source), &source), "finding source");
+  f.bytes(source, "flag_values", flags.values);
+  f.text(source, "flag_meanings", flags.meanings);
+  f.check(nc_enddef(f.id()), "ending the definitions");
   f.close();
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "netcdf/source_flags.h"
 #include "netcdf/write_netcdf.h"
 
 namespace icecomp {
@@ -14,5 +15,9 @@ namespace icecomp {
 // content.deflate_level when it is above 0 and no filter otherwise.
 void define_netcdf_file(const std::string& path, const std::string& display_name,
                         const netcdf_content& content);
+
+// Opens the finished file at `path` again and gives `source` its
+// flag_values and flag_meanings (none when `flags` holds no code).
+void add_source_flags(const std::string& path, const std::string& display_name, const source_flags& flags);
 
 }  // namespace icecomp

@@ -1,10 +1,8 @@
-// One month of one per-cell variable as the bytes of its HDF5 chunk: the
-// values cut out of the store's month slice, then HDF5's shuffle and deflate
-// filters applied exactly as the file's filter pipeline defines them, so
-// that the chunk can be handed to the file as it is.
+// One month of every per-cell variable as the bytes of its HDF5 chunk,
+// cut out of the store's month slice in one pass.
 #pragma once
 
-#include <cstddef>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -13,21 +11,21 @@
 
 namespace icecomp {
 
-// Writes the chunk's elements before any filter into `raw` (chunk_bytes(v)
-// bytes): for the byte variables one byte per cell, kNetcdfByteFill where the
-// cell has fewer than `min_obs` observations; for nobs the exact count as
-// 16-bit little-endian, planar (all low bytes, then all high bytes) when
-// `shuffled`, which is what HDF5's shuffle filter makes of it.
-void cut_chunk(const cell_stat* slice, cell_variable v, int min_obs, bool shuffled, uint8_t* raw);
-
-// A chunk ready for the file.
-struct encoded_chunk {
-  std::vector<uint8_t> bytes;  // capacity kept between months
-  size_t size = 0;
+// The chunks of one month before any filter, chunk_bytes(v) each, and
+// which source codes its counted cells hold (index code + 128).
+struct month_chunks {
+  std::array<std::vector<uint8_t>, kCellVariables> raw;
+  std::array<bool, 256> codes{};
 };
 
-// Cuts the chunk and, when level > 0, deflates it (a zlib stream, as HDF5's
-// deflate filter writes it) at that level. Runs on any thread.
-void encode_chunk(const cell_stat* slice, cell_variable v, int min_obs, int level, encoded_chunk& out);
+// Cuts every variable of one month from `slice` in one pass over its cells.
+// A cell-month with fewer than `min_obs` observations is empty: the fills
+// in the byte variables, its exact count in nobs. Otherwise the
+// concentrations hold the rounded mean, the minimum and the maximum, each
+// the fill where it was a special value, with the status bit saying so;
+// source holds the code. nobs is 16-bit little-endian, planar (all low
+// bytes, then all high bytes) when `shuffled`, which is what HDF5's
+// shuffle filter makes of it. `codes` is filled from the source chunk.
+void cut_month(const cell_stat* slice, int min_obs, bool shuffled, month_chunks& out);
 
 }  // namespace icecomp

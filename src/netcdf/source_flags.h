@@ -1,7 +1,8 @@
-// The codes the per-cell `source` variable can hold and their names, for its
+// The codes the per-cell `source` variable holds and their names, for its
 // flag_values and flag_meanings.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,14 +11,18 @@
 
 namespace icecomp {
 
+// Which source codes (index code + 128) the file's cell-months hold.
+using source_code_set = std::array<bool, 256>;
+
 struct source_flags {
   std::vector<int8_t> values;  // ascending, each once
   std::string meanings;        // one blank-separated word per value
 };
 
-// The nine services' codes (which the archive's bytes are translated to),
-// the mixed-source code and the codes of the control entries: a service's
-// label, "mixed_sources", or "source_<code>" for a code no service has.
-source_flags source_flags_for(const std::vector<ctl_entry>& entries);
+// Every code in `present` but the source variable's fill, ascending, named
+// by the source table (a service's label, "mixed_sources"), as a control
+// entry's code ("source_<code>"), or else as the raw archive byte that
+// passed through as its own code ("archive_code_<byte>", the byte 0..255).
+source_flags source_flags_for(const std::vector<ctl_entry>& entries, const source_code_set& present);
 
 }  // namespace icecomp

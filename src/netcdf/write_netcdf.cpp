@@ -4,10 +4,13 @@
 #include <exception>
 
 #include "base/fatal_error.h"
+#include "base/min_obs.h"
 #include "netcdf/chunk_sink.h"
 #include "netcdf/define_file.h"
+#include "netcdf/deflate_chunk.h"
 #include "netcdf/month_chunk.h"
 #include "netcdf/netcdf_errors.h"
+#include "netcdf/source_flags.h"
 
 namespace icecomp {
 
@@ -22,7 +25,7 @@ constexpr size_t kCompressedBatchMonths = 8;
 constexpr size_t kRawBatchMonths = 4;
 
 void check_content(const std::string& display_name, const composite_store& store, const netcdf_content& c) {
-  if (c.min_obs < 1) netcdf_write_failed(display_name, "min_obs must be at least 1");
+  require_min_obs(c.min_obs, "option --min-obs");
   if (c.deflate_level < 0 || c.deflate_level > 9)
     netcdf_write_failed(display_name, "deflate level outside 0..9");
   for (const period_month m : c.months) {
@@ -33,42 +36,71 @@ void check_content(const std::string& display_name, const composite_store& store
   }
 }
 
-void write_month_chunks(const std::string& path, const std::string& display_name,
-                        const composite_store& store, const netcdf_content& c, worker_pool& pool) {
+// Writes every month's chunks and returns the source codes they hold.
+source_code_set write_month_chunks(const std::string& path, const std::string& display_name,
+                                   const composite_store& store, const netcdf_content& c, worker_pool& pool) {
   chunk_sink sink(path, display_name, c.deflate_level);
   const size_t months = c.months.size();
-  const size_t batch_months = c.deflate_level > 0 ? kCompressedBatchMonths : kRawBatchMonths;
+  const bool compressed = c.deflate_level > 0;
+  const size_t batch_months = compressed ? kCompressedBatchMonths : kRawBatchMonths;
   const size_t batches = (months + batch_months - 1) / batch_months;
-  const auto chunks_in = [&](size_t b) {
-    return std::min(batch_months, months - b * batch_months) * kCellVariables;
+  const auto months_in = [&](size_t b) { return std::min(batch_months, months - b * batch_months); };
+  // Every variable of a month is cut in one pass over its slice.
+  std::vector<month_chunks> cuts[2] = {std::vector<month_chunks>(batch_months),
+                                       std::vector<month_chunks>(batch_months)};
+  // Raw batches alternate between the two sets (one cut while the other is
+  // written); compressed ones take the first set every time.
+  const auto set_of = [&](size_t b) -> std::vector<month_chunks>& { return cuts[compressed ? 0 : b % 2]; };
+  const auto cut = [&](size_t b, int64_t t) {
+    const period_month m = c.months[b * batch_months + static_cast<size_t>(t)];
+    cut_month(store.slice(m.mm, m.yy), c.min_obs, compressed, set_of(b)[static_cast<size_t>(t)]);
   };
-  std::vector<encoded_chunk> buffers[2] = {std::vector<encoded_chunk>(batch_months * kCellVariables),
-                                           std::vector<encoded_chunk>(batch_months * kCellVariables)};
-  // Task t of batch b: variable t % 5 of the batch's month t / 5.
-  const auto encode = [&](size_t b, int64_t t) {
-    const size_t month = b * batch_months + static_cast<size_t>(t) / kCellVariables;
-    const auto v = static_cast<cell_variable>(static_cast<size_t>(t) % kCellVariables);
-    const period_month m = c.months[month];
-    encode_chunk(store.slice(m.mm, m.yy), v, c.min_obs, c.deflate_level,
-                 buffers[b % 2][static_cast<size_t>(t)]);
-  };
-  const auto emit = [&](size_t b) {
-    for (size_t t = 0; t < chunks_in(b); ++t) {
-      const encoded_chunk& chunk = buffers[b % 2][t];
-      sink.write(static_cast<cell_variable>(t % kCellVariables),
-                 static_cast<int64_t>(b * batch_months + t / kCellVariables), chunk.bytes.data(), chunk.size);
+  const auto month_of = [&](size_t b, size_t t) { return static_cast<int64_t>(b * batch_months + t); };
+  source_code_set codes{};
+  const auto take_codes = [&](size_t b) {
+    for (size_t t = 0; t < months_in(b); ++t) {
+      const std::array<bool, 256>& seen = set_of(b)[t].codes;
+      for (size_t s = 0; s < codes.size(); ++s) codes[s] = codes[s] || seen[s];
     }
   };
-  if (c.deflate_level > 0) {
-    for (size_t b = 0; b < batches; ++b) {
-      pool.run(static_cast<int64_t>(chunks_in(b)), [&](int64_t t) { encode(b, t); });
-      emit(b);
-    }
-  } else {
+
+  if (!compressed) {
+    const auto emit = [&](size_t b) {
+      take_codes(b);
+      for (size_t t = 0; t < months_in(b); ++t) {
+        for (int k = 0; k < kCellVariables; ++k) {
+          const std::vector<uint8_t>& raw = set_of(b)[t].raw[static_cast<size_t>(k)];
+          sink.write(static_cast<cell_variable>(k), month_of(b, t), raw.data(), raw.size());
+        }
+      }
+    };
     pool.pipeline(
-        batches, [&](size_t b) { return static_cast<int64_t>(chunks_in(b)); }, encode, emit);
+        batches, [&](size_t b) { return static_cast<int64_t>(months_in(b)); }, cut, emit);
+    sink.close();
+    return codes;
+  }
+
+  // Compressed: the months of a batch are cut on every thread, then their
+  // chunks deflated on every thread (the compression is the work), then
+  // handed to the file in order. Task t of the second step: variable t % 6
+  // of the batch's month t / 6.
+  std::vector<encoded_chunk> encoded(batch_months * kCellVariables);
+  for (size_t b = 0; b < batches; ++b) {
+    pool.run(static_cast<int64_t>(months_in(b)), [&](int64_t t) { cut(b, t); });
+    take_codes(b);
+    pool.run(static_cast<int64_t>(months_in(b) * kCellVariables), [&](int64_t t) {
+      const size_t month = static_cast<size_t>(t) / kCellVariables;
+      const size_t k = static_cast<size_t>(t) % kCellVariables;
+      const std::vector<uint8_t>& raw = set_of(b)[month].raw[k];
+      deflate_chunk(raw.data(), raw.size(), c.deflate_level, encoded[static_cast<size_t>(t)]);
+    });
+    for (size_t t = 0; t < months_in(b) * kCellVariables; ++t) {
+      sink.write(static_cast<cell_variable>(t % kCellVariables), month_of(b, t / kCellVariables),
+                 encoded[t].bytes.data(), encoded[t].size);
+    }
   }
   sink.close();
+  return codes;
 }
 
 }  // namespace
@@ -80,7 +112,10 @@ void write_netcdf(const std::string& path, const std::string& display_name, cons
   define_netcdf_file(path, display_name, content);
   if (content.months.empty()) return;
   try {
-    write_month_chunks(path, display_name, store, content, pool);
+    // The source codes are known once every month is cut, so their flags
+    // are added to the finished file.
+    const source_code_set codes = write_month_chunks(path, display_name, store, content, pool);
+    add_source_flags(path, display_name, source_flags_for(content.entries, codes));
   } catch (const fatal_error&) {
     throw;
   } catch (const std::exception& e) {

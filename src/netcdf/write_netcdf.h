@@ -9,8 +9,10 @@
 
 #include "base/composite_store.h"
 #include "base/ctl_entry.h"
+#include "base/min_obs.h"
 #include "base/missing_code.h"
 #include "base/month_period.h"
+#include "base/netcdf_layout.h"
 #include "base/source_counts.h"
 #include "base/worker_pool.h"
 
@@ -18,25 +20,20 @@ namespace icecomp {
 
 // What the file holds besides the store's cells.
 struct netcdf_content {
-  std::vector<period_month> months;        // the period's months, in order; the store holds their years
-  missing_code nodata;                     // recorded in the attributes only: empty cells get _FillValue
-  int min_obs = 1;                         // a cell-month with fewer observations is written as empty
-  int deflate_level = 1;                   // 0 (no compression) .. 9
-  std::vector<ctl_entry> entries;          // the control list, for flag_values and the `source` attribute
-  std::vector<std::string> archive_files;  // the blended archive's files
-  source_counts counts;                    // observations by source code and year
-  int32_t counts_first_year = 0;           // the years of `counts` the file reports; none when
-  int32_t counts_last_year = -1;           // last < first
-  std::string command_line;                // for `history`
-  std::string version;                     // the tool's version
-  std::string created;                     // ISO 8601 UTC time stamp, see creation_time_utc
+  std::vector<period_month> months;          // the period's months, in order; the store holds their years
+  missing_code nodata;                       // recorded in the attributes only: empty cells get _FillValue
+  int min_obs = kDefaultMinObs;              // a cell-month with fewer observations is written as empty
+  int deflate_level = 1;                     // 0 (no compression) .. 9
+  std::vector<ctl_entry> entries;            // the control list, for flag_values and the `source` attribute
+  std::vector<std::string> archive_files;    // the blended archive's files
+  source_counts counts;                      // observations by source code and year
+  int32_t counts_first_year = 0;             // the years of `counts` the file reports; none when
+  int32_t counts_last_year = -1;             // last < first
+  std::string command_line;                  // for `history`
+  std::string version;                       // the tool's version
+  std::string created;                       // ISO 8601 UTC time stamp, see creation_time_utc
+  std::vector<netcdf_attribute> attributes;  // the user's global attributes, in order
 };
-
-// The _FillValue of the byte variables (ice_conc, ice_conc_min,
-// ice_conc_max, source): no concentration (0..101) and no code of a service,
-// of mixed sources or of a control entry (those are 0..127). Only an archive
-// source byte of 128, passed through as its own code, reads the same.
-inline constexpr int8_t kNetcdfByteFill = -128;
 
 // Creates `path` (replacing it) and writes the whole file. The month chunks
 // are compressed on `pool` and written in order. Every failure throws

@@ -4,6 +4,7 @@
 
 #include "base/fixed_format.h"
 #include "base/grid.h"
+#include "base/grid_geometry.h"
 #include "output/cpt_format.h"
 
 namespace icecomp::cpt {
@@ -18,21 +19,13 @@ constexpr size_t kDateOffset = kHeaderStart.size();  // characters 25..34
 }  // namespace
 
 layout::layout(missing_code nodata, int kind) : kind_(kind) {
-  // Labels by repeated single-precision steps of 0.25 from the first one;
-  // every step is exact, so they equal 0.25 (i - 1) and 90.25 - 0.25 j.
+  // The labels are the cells' west and north edges (not their centres), in
+  // single precision, which holds every multiple of 0.25 here exactly.
   longitude_line_.reserve(kLongitudeLineLength);
   longitude_line_.append(5, ' ');
-  float longitude = -0.25f + 0.25f;
-  for (int i = 1; i <= kCols; ++i) {
-    if (i > 1) longitude += 0.25f;
-    append_label(longitude_line_, longitude);
-  }
+  for (int i = 1; i <= kCols; ++i) append_label(longitude_line_, static_cast<float>(column_west_edge(i)));
   row_labels_.reserve(size_t{kRows} * kLabelWidth);
-  float latitude = 90.25f - 0.25f;
-  for (int j = 1; j <= kRows; ++j) {
-    if (j > 1) latitude -= 0.25f;
-    append_label(row_labels_, latitude);
-  }
+  for (int j = 1; j <= kRows; ++j) append_label(row_labels_, static_cast<float>(row_north_edge(j)));
 
   header_.append(kHeaderStart);
   header_.append("****-**-15");

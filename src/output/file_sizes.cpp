@@ -1,6 +1,6 @@
 #include "output/file_sizes.h"
 
-#include "base/grid.h"
+#include "base/byte_grid_format.h"
 #include "output/cpt_format.h"
 #include "output/cpt_layout.h"
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/byte_grid_format.h"
 #include "base/fixed_format.h"
-#include "base/grid.h"
 
 namespace icecomp {
 
@@ -46,10 +46,7 @@ void fill_rows(const cell_stat* slice, uint8_t* rows) {
 // One month record: the date line, then the rows of the month's slice.
 template <int Kind>
 void fill_record(int32_t yy, int32_t mm, const cell_stat* slice, uint8_t* record) {
-  std::string date = "15.";
-  append_zero_padded(date, mm, 2);
-  date.push_back('.');
-  append_zero_padded(date, yy, 4);
+  const std::string date = record_date_text(yy, mm);
   std::memcpy(record, date.data(), kDateBytes);
   record[kDateBytes] = '\r';
   record[kDateBytes + 1] = '\n';

@@ -5,7 +5,7 @@
 
 #include "base/fatal_error.h"
 #include "base/grid.h"
-#include "series/cell_area.h"
+#include "base/grid_geometry.h"
 
 namespace icecomp {
 
@@ -36,7 +36,7 @@ row_scan
 scan_row(const cell_stat* row, int min_obs, uint16_t* keys) {
   row_scan r;
   for (int i = 0; i < kCols; ++i) {
-    const int32_t mea = row[i].mea;
+    const int32_t mea = row[i].mea + row[i].round_up;
     const int32_t counted = row[i].num >= min_obs;
     const int32_t extent = counted & (mea >= kExtentThresholdPercent);
     const int32_t cover = mea > kFullCoverPercent ? kFullCoverPercent : mea;
@@ -53,10 +53,7 @@ scan_row(const cell_stat* row, int min_obs, uint16_t* keys) {
 
 series_accumulator::series_accumulator(std::vector<period_month> months, int min_obs)
     : months_(std::move(months)), min_obs_(min_obs), totals_(months_.size()) {
-  if (min_obs < 1) {
-    fail("option --min-obs", "Minimum number of observations " + std::to_string(min_obs) +
-                                 " lies below 1; give a count of 1 or more");
-  }
+  require_min_obs(min_obs, "option --min-obs");
 }
 
 int64_t series_accumulator::index_of(int32_t yy, int32_t mm) const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/cell_stat.h"
+#include "base/min_obs.h"
 #include "base/month_period.h"
 #include "series/month_totals.h"
 
@@ -19,7 +20,7 @@ class series_accumulator {
   // `months`: the months of the period, in calendar order (months_of_period).
   // A cell-month with fewer than `min_obs` observations counts as empty;
   // a min_obs below 1 ends the run naming the option.
-  explicit series_accumulator(std::vector<period_month> months, int min_obs = 1);
+  explicit series_accumulator(std::vector<period_month> months, int min_obs = kDefaultMinObs);
 
   size_t size() const { return months_.size(); }
   const std::vector<period_month>& months() const { return months_; }

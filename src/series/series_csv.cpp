@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "base/fatal_error.h"
+#include "base/grid_geometry.h"
+#include "base/series_columns.h"
 #include "base/source_table.h"
 
 namespace icecomp {
@@ -30,7 +32,7 @@ std::vector<source_column> source_columns(const series_accumulator& series) {
     const size_t slot = code_slot(code);
     if (!seen[slot] || named[slot]) return;
     named[slot] = true;
-    std::string column = "extent_km2_";
+    std::string column = kSeriesSourceExtentPrefix;
     column.append(name);
     columns.push_back({slot, std::move(column)});
   };
@@ -49,6 +51,12 @@ void append_km2(std::string& out, double km2) {
   out.append(field, static_cast<size_t>(n));
 }
 
+void append_fraction(std::string& out, double fraction) {
+  char field[32];
+  const int n = std::snprintf(field, sizeof field, ",%.6f", fraction);
+  out.append(field, static_cast<size_t>(n));
+}
+
 }  // namespace
 
 std::vector<std::string> source_column_names(const series_accumulator& series) {
@@ -59,12 +67,18 @@ std::vector<std::string> source_column_names(const series_accumulator& series) {
 
 std::string series_csv(const series_accumulator& series) {
   const std::vector<source_column> columns = source_columns(series);
-  std::string out = "year,month,extent_km2,area_km2,observed_area_km2,observed_cells";
+  std::string out;
+  for (const char* name : kSeriesFixedColumns) {
+    if (!out.empty()) out += ',';
+    out += name;
+  }
   for (const source_column& c : columns) {
     out += ',';
     out += c.name;
   }
   out += '\n';
+  double grid_area_km2 = 0;
+  for (const double a : row_cell_areas_km2()) grid_area_km2 += a * kCols;
   for (size_t k = 0; k < series.size(); ++k) {
     const period_month& m = series.months()[k];
     const month_totals& t = series.totals(k);
@@ -75,12 +89,26 @@ std::string series_csv(const series_accumulator& series) {
     out += std::to_string(m.yy);
     out += ',';
     out += std::to_string(m.mm);
-    append_km2(out, t.extent_km2);
-    append_km2(out, t.area_km2);
+    // A month without a counted cell measured nothing: its extent and area
+    // are empty, not 0.
+    const bool observed = t.observed_cells > 0;
+    if (observed) {
+      append_km2(out, t.extent_km2);
+      append_km2(out, t.area_km2);
+    } else {
+      out += ",,";
+    }
     append_km2(out, t.observed_area_km2);
     out += ',';
     out += std::to_string(t.observed_cells);
-    for (const source_column& c : columns) append_km2(out, t.extent_by_code_km2[c.slot]);
+    append_fraction(out, t.observed_area_km2 / grid_area_km2);
+    for (const source_column& c : columns) {
+      if (observed) {
+        append_km2(out, t.extent_by_code_km2[c.slot]);
+      } else {
+        out += ',';
+      }
+    }
     out += '\n';
   }
   return out;

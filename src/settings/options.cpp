@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 
 #include "base/fatal_error.h"
 #include "base/fixed_format.h"
+#include "base/min_obs.h"
 #include "base/month_period.h"
+#include "base/netcdf_layout.h"
 #include "base/source_counts.h"
 #include "settings/free_format.h"
 
@@ -31,26 +34,30 @@ enum class option_id {
   nodata,
   netcdf,
   netcdf_deflate,
+  netcdf_attr,
   min_obs,
   series,
   quiet,
   fsync
 };
 
+inline constexpr int kNoNumberDefault = INT32_MIN;
+
 // One option: how the scan knows it and how the usage text shows it.
 struct option_spec {
   std::string_view text;  // a short option is matched as a prefix, a long one whole
   option_id id;
-  std::string_view value;      // the value's placeholder in the usage; none for a switch
-  std::string_view help;       // what it does
-  std::string_view fallback;   // its default, in the usage
-  std::string_view more = {};  // a second usage line, if any
+  std::string_view value;                 // the value's placeholder in the usage; none for a switch
+  std::string_view help;                  // what it does
+  std::string_view fallback;              // its default, in the usage
+  std::string_view more = {};             // a second usage line, if any
+  int number_default = kNoNumberDefault;  // a default stated by its constant, shown as "(default N)"
 
   bool is_long() const { return text.substr(0, 2) == "--"; }
 };
 
 // Tried in this order; the first that matches decides.
-constexpr std::array<option_spec, 13> kOptions = {{
+constexpr std::array<option_spec, 14> kOptions = {{
     {"-i", option_id::ctl_list, "FILE", "control list of regional grid files", "(default ctl_ct.txt)"},
     {"-o", option_id::prefix, "PREFIX", "prefix of every output file name", "(default ct_blended)"},
     {"-y", option_id::period, "M1,Y1,M2,Y2", "composite period, month/year to month/year",
@@ -58,11 +65,13 @@ constexpr std::array<option_spec, 13> kOptions = {{
     {"-p", option_id::run_log, "1", "write the run log params.txt", "(default 0: none)"},
     {"-tsv", option_id::tsv, "1|2", "also write the five CPT text composites", "(default 0: none)"},
     {"-varsk", option_id::varsk, "1", "take archive cells of raw source byte 40", "(default 0: excluded)"},
-    {"-9", option_id::nodata, "N", "missing-value code, -32768..32767", "(default 122)"},
+    {"-9", option_id::nodata, "N", "missing-value code, -32768..32767", {}, {}, kDefaultNodata},
     {"--netcdf", option_id::netcdf, "FILE", "also write the composites as NetCDF-4 / CF", "(default none)"},
     {"--netcdf-deflate", option_id::netcdf_deflate, "N", "its deflate level, 0..9", "(default 1)"},
+    {"--netcdf-attr", option_id::netcdf_attr, "N=V", "sets global attribute N to V; repeatable",
+     "(default none)", "e.g. institution, creator_name, license; not the tool's own"},
     {"--series", option_id::series, "FILE", "also write the extent and area series, CSV", "(default none)"},
-    {"--min-obs", option_id::min_obs, "N", "fewest observations of a cell in those", "(default 1)"},
+    {"--min-obs", option_id::min_obs, "N", "fewest observations of a cell in those", {}, {}, kDefaultMinObs},
     {"--quiet", option_id::quiet, "", "no progress display", ""},
     {"--fsync", option_id::fsync, "", "outputs synced to the disk before and after the renames", ""},
 }};
@@ -129,6 +138,23 @@ std::string take_name(const option_spec& o, std::string_view value, std::vector<
   return text250(value.substr(0, kArgumentChars));
 }
 
+// NAME=VALUE as a global attribute of the NetCDF file: the name a valid
+// one that the tool does not own, the value the rest of the argument.
+netcdf_attribute netcdf_attribute_of(std::string_view whole, const std::string& where) {
+  const size_t equals = whole.find('=');
+  const std::string_view name = whole.substr(0, equals);
+  if (equals == std::string_view::npos || !is_attribute_name(name)) {
+    fail(where,
+         "Not NAME=VALUE with a valid attribute name (a letter, then letters, digits or underscores, at most "
+         "256)");
+  }
+  if (is_tool_owned_attribute(name)) {
+    fail(where, "The attribute '" + std::string(name) +
+                    "' is written by icecomp from the run and cannot be set; give another name");
+  }
+  return {std::string(name), std::string(whole.substr(equals + 1))};
+}
+
 void take_value(run_settings& s, const option_spec& o, std::string_view whole,
                 std::vector<std::string>& warnings) {
   const std::string_view value = whole.substr(0, kArgumentChars);
@@ -165,9 +191,12 @@ void take_value(run_settings& s, const option_spec& o, std::string_view whole,
       read_one(value, s.netcdf_deflate, where);
       if (s.netcdf_deflate < 0 || s.netcdf_deflate > 9) fail(where, "The deflate level must lie within 0..9");
       return;
+    case option_id::netcdf_attr:
+      s.netcdf_attributes.push_back(netcdf_attribute_of(whole, where));
+      return;
     case option_id::min_obs:
       read_one(value, s.min_obs, where);
-      if (s.min_obs < 1) fail(where, "The fewest observations must be an integer of at least 1");
+      require_min_obs(s.min_obs, where);
       return;
     case option_id::quiet:
     case option_id::fsync:
@@ -188,11 +217,14 @@ void append_usage_line(std::string& out, const option_spec& o) {
   if (!o.value.empty()) head.append(" ").append(o.value);
   out.append("  ");
   column(head, head_width);
-  if (o.fallback.empty()) {
+  const std::string fallback = o.number_default == kNoNumberDefault
+                                   ? std::string(o.fallback)
+                                   : "(default " + std::to_string(o.number_default) + ")";
+  if (fallback.empty()) {
     out.append(o.help);
   } else {
     column(o.help, o.is_long() ? 44 : 43);
-    out.append(o.fallback);
+    out.append(fallback);
   }
   out.push_back('\n');
   if (!o.more.empty()) out.append(2 + head_width, ' ').append(o.more).push_back('\n');
@@ -223,7 +255,7 @@ void check_values(const run_settings& s, std::vector<std::string>& warnings) {
                        "," + std::to_string(p.mm_end) + "," + std::to_string(p.yy_end) +
                        " ends before it begins; the composites hold no month");
   }
-  if (s.min_obs != 1 && s.netcdf_file.empty() && s.series_file.empty()) {
+  if (s.min_obs != kDefaultMinObs && s.netcdf_file.empty() && s.series_file.empty()) {
     warnings.push_back(
         "--min-obs " + std::to_string(s.min_obs) +
         " changes nothing without --netcdf or --series (the byte grids and CPT files take every "
@@ -239,6 +271,8 @@ void check_values(const run_settings& s, std::vector<std::string>& warnings) {
     warnings.push_back("-9 " + std::to_string(v) + " is stored as " + std::to_string(low) +
                        " in the byte fields: empty max, min and source cells look like data");
   }
+  if (!s.netcdf_attributes.empty() && s.netcdf_file.empty())
+    warnings.push_back("--netcdf-attr sets nothing without --netcdf");
   if ((v < -999 || v > 9999) && s.cpt() != cpt_variant::none) {
     warnings.push_back("-9 " + std::to_string(v) +
                        " lies outside -999..9999: empty mean cells show as ***** in "

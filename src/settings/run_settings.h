@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "base/ctl_entry.h"
+#include "base/min_obs.h"
 #include "base/missing_code.h"
 #include "base/month_period.h"
+#include "base/netcdf_layout.h"
 
 namespace icecomp {
 
@@ -27,7 +29,7 @@ struct run_settings {
   // -y: the composite period.
   composite_period period;
   // -9: the missing-value code.
-  int16_t nodata_value = 122;
+  int16_t nodata_value = kDefaultNodata;
   // -p, -tsv, -varsk as given; only the values below switch anything.
   int32_t run_log_switch = 0;  // 1: write the run log
   int32_t cpt_switch = 0;      // 1 or 2: write the CPT files, by writer 1 or 2
@@ -37,11 +39,13 @@ struct run_settings {
   // (--netcdf-deflate, 0..9).
   std::string netcdf_file;
   int32_t netcdf_deflate = 1;
+  // --netcdf-attr NAME=VALUE, in the order given: global attributes of it.
+  std::vector<netcdf_attribute> netcdf_attributes;
   // --series: the CSV of the monthly extent and area ("" for none).
   std::string series_file;
   // --min-obs: a cell-month with fewer observations is empty in the NetCDF
   // file and the series (the byte grids and CPT files take one).
-  int32_t min_obs = 1;
+  int32_t min_obs = kDefaultMinObs;
   // --quiet: no progress display.
   bool quiet = false;
   // --fsync: the outputs are synced to the disk before and after the commit.

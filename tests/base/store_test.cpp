@@ -61,7 +61,7 @@ TEST(CompositeStore, InitialisationMarksEveryCellEmpty) {
     for (int64_t k = 0; k < s.element_count(); ++k) {
       const cell_stat& c = s.data()[k];
       // src is the low 8 bits of 200.
-      wrong += c.mea != 0 || c.num != 0 || c.min != 110 || c.max != 0 || c.src != -56 || c.unused != 0;
+      wrong += c.mea != 0 || c.num != 0 || c.min != 110 || c.max != 0 || c.src != -56 || c.round_up != 0;
     }
     EXPECT_EQ(wrong, 0) << threads << " threads";
   }

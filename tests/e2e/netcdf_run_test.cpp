@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <netcdf.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "support/test_support.h"
@@ -83,7 +85,9 @@ std::vector<T> nc_month(int nc, const char* name, int month) {
   const size_t start[] = {static_cast<size_t>(month), 0, 0};
   const size_t count[] = {1, kRows, kCols};
   int status = NC_NOERR;
-  if constexpr (sizeof(T) == 1) {
+  if constexpr (std::is_same_v<T, unsigned char>) {
+    status = nc_get_vara_uchar(nc, var, start, count, out.data());
+  } else if constexpr (sizeof(T) == 1) {
     status = nc_get_vara_schar(nc, var, start, count, reinterpret_cast<signed char*>(out.data()));
   } else {
     status = nc_get_vara_short(nc, var, start, count, out.data());
@@ -112,9 +116,10 @@ comparison compare_three_months(const std::string& path, const std::vector<std::
   nc_inq_dimlen(nc, time_dim, &time_length);
   EXPECT_EQ(time_length, size_t{kRunMonths});
   for (const int month : {0, 12, kRunMonths - 1}) {
-    const auto conc = nc_month<signed char>(nc, "ice_conc", month);
-    const auto lo = nc_month<signed char>(nc, "ice_conc_min", month);
-    const auto hi = nc_month<signed char>(nc, "ice_conc_max", month);
+    const auto conc = nc_month<unsigned char>(nc, "ice_conc", month);
+    const auto lo = nc_month<unsigned char>(nc, "ice_conc_min", month);
+    const auto hi = nc_month<unsigned char>(nc, "ice_conc_max", month);
+    const auto status = nc_month<unsigned char>(nc, "ice_conc_status", month);
     const auto src = nc_month<signed char>(nc, "source", month);
     const auto nobs = nc_month<short>(nc, "nobs", month);
     const std::vector<int> exact = cpt_month(counts_text, month);
@@ -131,13 +136,24 @@ comparison compare_three_months(const std::string& path, const std::vector<std::
       EXPECT_EQ(static_cast<unsigned char>(grid(1)), n > 255 ? 255 : n) << cell;
       if (n >= min_obs) {
         ++out.kept;
-        EXPECT_EQ(conc[k], grid(0)) << cell;
-        EXPECT_EQ(hi[k], grid(2)) << cell;
-        EXPECT_EQ(lo[k], grid(3)) << cell;
+        // The byte grid's mean is truncated, the file's rounded: the same or
+        // one more, never past 100. A special value (101) is empty in the
+        // file, with its bit in the status.
+        const int bits = (grid(0) == 101 ? 1 : 0) | (grid(3) == 101 ? 2 : 0) | (grid(2) == 101 ? 4 : 0);
+        EXPECT_EQ(status[k], bits) << cell;
+        if (grid(0) == 101) {
+          EXPECT_EQ(conc[k], 255) << cell;
+        } else {
+          EXPECT_TRUE(conc[k] == grid(0) || (conc[k] == grid(0) + 1 && conc[k] <= 100))
+              << cell << ": " << int(conc[k]) << " against " << int(grid(0));
+        }
+        EXPECT_EQ(hi[k], grid(2) == 101 ? 255 : grid(2)) << cell;
+        EXPECT_EQ(lo[k], grid(3) == 101 ? 255 : grid(3)) << cell;
         EXPECT_EQ(src[k], grid(4)) << cell;
       } else {
         out.blanked += n > 0;
-        for (const auto* v : {&conc, &lo, &hi, &src}) EXPECT_EQ((*v)[k], kFill) << cell;
+        for (const auto* v : {&conc, &lo, &hi, &status}) EXPECT_EQ((*v)[k], 255) << cell;
+        EXPECT_EQ(src[k], kFill) << cell;
       }
       if (::testing::Test::HasFailure()) break;
     }
@@ -226,6 +242,19 @@ TEST_F(NetcdfRun, BadOptionValuesEndTheRunBeforeAnyOutput) {
       {{"--min-obs", "two"}, "option --min-obs, value 'two'"},
       {{"--netcdf-deflate", "10"}, "option --netcdf-deflate, value '10'"},
       {{"--netcdf-deflate", "-1"}, "option --netcdf-deflate, value '-1'"},
+      // Attributes the tool writes from the run, in any case, and names
+      // that are no attribute names.
+      {{"--netcdf-attr", "history=mine"}, "option --netcdf-attr, value 'history=mine'"},
+      {{"--netcdf-attr", "CONVENTIONS=CF-1.6"}, "option --netcdf-attr, value 'CONVENTIONS=CF-1.6'"},
+      {{"--netcdf-attr", "Source=x"}, "option --netcdf-attr, value 'Source=x'"},
+      {{"--netcdf-attr", "geospatial_lat_min=0"}, "option --netcdf-attr, value 'geospatial_lat_min=0'"},
+      {{"--netcdf-attr", "Time_Coverage_End=x"}, "option --netcdf-attr, value 'Time_Coverage_End=x'"},
+      {{"--netcdf-attr", "institution"}, "option --netcdf-attr, value 'institution'"},
+      {{"--netcdf-attr", "=x"}, "option --netcdf-attr, value '=x'"},
+      {{"--netcdf-attr", "1st=x"}, "option --netcdf-attr, value '1st=x'"},
+      {{"--netcdf-attr", "_FillValue=1"}, "option --netcdf-attr, value '_FillValue=1'"},
+      {{"--netcdf-attr", "my name=x"}, "option --netcdf-attr, value 'my name=x'"},
+      {{"--netcdf-attr", "a/b=x"}, "option --netcdf-attr, value 'a/b=x'"},
   };
   for (const bad_case& c : kCases) {
     scratch_dir dir;
@@ -239,6 +268,74 @@ TEST_F(NetcdfRun, BadOptionValuesEndTheRunBeforeAnyOutput) {
     EXPECT_FALSE(file_exists(dir.file("ct_blended_mea.dat"))) << c.where;
     EXPECT_FALSE(file_exists(dir.file("out.nc"))) << c.where;
   }
+}
+
+// --netcdf-attr adds global attributes and sets the tool's descriptive
+// ones; the last of one name wins, and a value may hold '=' and blanks.
+TEST_F(NetcdfRun, NetcdfAttrAddsAndSetsGlobalAttributes) {
+  scratch_dir dir;
+  lay_inputs(dir);
+  const run_result r =
+      run_icecomp({"-y", "1,1970,1,1970", "--netcdf", "out.nc", "--netcdf-attr", "institution=First",
+                   "--netcdf-attr", "creator_name=A. Person", "--netcdf-attr", "license=CC-BY 4.0; a=b",
+                   "--netcdf-attr", "title=Our ice", "--netcdf-attr", "institution=Ice Group"},
+                  dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  int nc = -1;
+  ASSERT_EQ(nc_open(dir.file("out.nc").c_str(), NC_NOWRITE, &nc), NC_NOERR);
+  const auto text = [&](const char* name) {
+    size_t length = 0;
+    if (nc_inq_attlen(nc, NC_GLOBAL, name, &length) != NC_NOERR) return std::string("(none)");
+    std::string value(length, '\0');
+    nc_get_att_text(nc, NC_GLOBAL, name, value.data());
+    return value;
+  };
+  EXPECT_EQ(text("institution"), "Ice Group");
+  EXPECT_EQ(text("creator_name"), "A. Person");
+  EXPECT_EQ(text("license"), "CC-BY 4.0; a=b");
+  EXPECT_EQ(text("title"), "Our ice");
+  EXPECT_EQ(text("Conventions"), "CF-1.8, ACDD-1.3");
+  nc_close(nc);
+}
+
+// Every code the source variable holds over a run with archive cells is
+// listed in its flag_values, with a meaning for each.
+TEST_F(NetcdfRun, EverySourceCodeOfARunIsAFlagValue) {
+  scratch_dir dir;
+  lay_inputs(dir);
+  ASSERT_EQ(run_icecomp({"-y", "1,1969,12,1972", "--netcdf", "out.nc"}, dir.path().string()).status, 0);
+  int nc = -1, var = -1;
+  ASSERT_EQ(nc_open(dir.file("out.nc").c_str(), NC_NOWRITE, &nc), NC_NOERR);
+  ASSERT_EQ(nc_inq_varid(nc, "source", &var), NC_NOERR);
+  size_t count = 0;
+  ASSERT_EQ(nc_inq_attlen(nc, var, "flag_values", &count), NC_NOERR);
+  std::vector<signed char> flags(count);
+  ASSERT_EQ(nc_get_att_schar(nc, var, "flag_values", flags.data()), NC_NOERR);
+  size_t meanings_length = 0;
+  ASSERT_EQ(nc_inq_attlen(nc, var, "flag_meanings", &meanings_length), NC_NOERR);
+  std::string meanings(meanings_length, '\0');
+  nc_get_att_text(nc, var, "flag_meanings", meanings.data());
+  std::istringstream words(meanings);
+  size_t word_count = 0;
+  for (std::string w; words >> w;) ++word_count;
+  EXPECT_EQ(word_count, count) << meanings;
+  // The example's archive passes raw bytes through as their own codes.
+  EXPECT_NE(meanings.find("archive_code_"), std::string::npos) << meanings;
+
+  std::vector<bool> seen(256, false);
+  for (int month = 0; month < 48; ++month) {
+    for (const signed char code : nc_month<signed char>(nc, "source", month))
+      seen[static_cast<size_t>(code + 128)] = true;
+  }
+  nc_close(nc);
+  int codes = 0;
+  for (int code = -127; code <= 127; ++code) {
+    if (!seen[static_cast<size_t>(code + 128)]) continue;
+    ++codes;
+    EXPECT_NE(std::find(flags.begin(), flags.end(), code), flags.end())
+        << "code " << code << " is no flag value";
+  }
+  EXPECT_GT(codes, 5);
 }
 
 TEST_F(NetcdfRun, FileInAMissingFolderEndsTheRunNamingIt) {

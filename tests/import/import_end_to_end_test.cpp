@@ -12,7 +12,8 @@
 namespace icecomp::testing {
 namespace {
 
-// The area_km2 of a month in a series CSV.
+// The area_km2 of a month in a series CSV; NaN where the field is empty (a
+// month that measured nothing).
 double series_area(const std::string& csv, int year, int month) {
   std::istringstream lines(csv);
   std::string line;
@@ -22,7 +23,7 @@ double series_area(const std::string& csv, int year, int month) {
     std::istringstream fields(line);
     std::string field;
     for (int k = 0; k < 4; ++k) std::getline(fields, field, ',');
-    return std::stod(field);
+    return field.empty() ? std::nan("") : std::stod(field);
   }
   return -1;
 }
@@ -49,7 +50,8 @@ TEST(ImportEndToEnd, PolarCapThroughTheSeriesAndTheNetcdfFile) {
   const double cap = 2 * std::numbers::pi * r * r * (1 - std::sin(80.0 * std::numbers::pi / 180));
   const double area = series_area(read_file(dir.file("series.csv")), 2010, 9);
   EXPECT_NEAR(area, cap, 0.005 * cap);
-  EXPECT_EQ(series_area(read_file(dir.file("series.csv")), 2010, 8), 0.0);
+  // August saw no chart: its area is missing, not a measured 0.
+  EXPECT_TRUE(std::isnan(series_area(read_file(dir.file("series.csv")), 2010, 8)));
 
   // The NetCDF file holds the cap in September: 100 north of 80 N, the
   // fill value south of it.

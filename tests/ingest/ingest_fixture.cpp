@@ -1,6 +1,6 @@
 #include "ingest_fixture.h"
 
-#include "base/grid.h"
+#include "base/byte_grid_format.h"
 #include "ingest/read_bld.h"
 #include "ingest/read_grd.h"
 #include "support/test_support.h"

@@ -34,6 +34,40 @@ std::string series_csv() {
   return text;
 }
 
+// Months that measured nothing (empty extent and area, as a run writes
+// them) leave a gap in both lines; a month alone between gaps is a dot.
+TEST(SeriesPlot, EmptyMonthsLeaveGapsAndALoneMonthIsADot) {
+  std::string text = "year,month,extent_km2,area_km2,observed_area_km2,observed_cells,observed_fraction\n";
+  for (int year = 1970; year <= 1971; ++year) {
+    for (int month = 1; month <= 12; ++month) {
+      const bool empty = year == 1970 && ((month >= 4 && month <= 8) || month == 9 || month == 11);
+      text += std::to_string(year) + "," + std::to_string(month) +
+              (empty ? ",,,0.0,0,0.000000\n" : ",12000000.0,9000000.0,20000000.0,100000,0.3\n");
+    }
+  }
+  scratch_dir dir;
+  write_file(dir.file("gaps.csv"), text);
+  const auto r = run_map({"--series", "gaps.csv", "--width", "800"}, dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  testing::png_image png(dir.file("gaps.png"));
+  ASSERT_TRUE(png.ok());
+  const series_layout layout = make_series_layout(800);
+  // The x of mid-month m of 1970 on the axes, which run over 1970..1972.
+  const auto x_of = [&](int month) { return layout.plot_x + (month - 0.5) / 12.0 / 2.0 * layout.plot_width; };
+  const auto strip = [&](double from, double to) {
+    return pixel_box{from, layout.plot_y + 2, to - from, layout.plot_height - 4};
+  };
+  // Nothing of either line from just after March to just before October.
+  for (const rgb colour : {kExtentColour, kAreaColour}) {
+    EXPECT_EQ(png.count_near(strip(x_of(3) + 4, x_of(10) - 4), colour, 24), 0);
+    EXPECT_EQ(png.count_near(strip(x_of(10) + 4, x_of(12) - 4), colour, 24), 0);
+    // The lone October is a dot, and the lines run again from December.
+    EXPECT_GT(png.count_near(strip(x_of(10) - 2, x_of(10) + 2), colour, 24), 0);
+    EXPECT_GT(png.count_near(strip(x_of(12) + 4, x_of(24)), colour, 24),
+              static_cast<int>(x_of(24) - x_of(12)) / 2);
+  }
+}
+
 TEST(SeriesPlot, BothLinesAreDrawnAtTheWidthAsked) {
   scratch_dir dir;
   write_file(dir.file("run_series.csv"), series_csv());

@@ -25,7 +25,9 @@ netcdf_fixture::netcdf_fixture() {
       const int mean = lo + static_cast<int>(rng() % (hi - lo + 1));
       cell_stat& c = slice[k];
       c.num = static_cast<int16_t>(num);
-      c.mea = static_cast<int16_t>(num * mean);
+      // Values lie within lo..hi, so the sum can exceed num x mean by up to
+      // num - 1 where the mean lies below hi.
+      c.mea = static_cast<int16_t>(num * mean + (mean < hi ? static_cast<int>(rng() % num) : 0));
       c.min = static_cast<int8_t>(lo);
       c.max = static_cast<int8_t>(hi);
       c.src = kCodes[rng() % std::size(kCodes)];
@@ -130,6 +132,15 @@ std::vector<int8_t> nc_reader::bytes(const std::string& name) const {
   std::vector<signed char> out(var_size(id_, v));
   if (!out.empty()) {
     EXPECT_EQ(nc_get_var_schar(id_, v, out.data()), NC_NOERR) << name;
+  }
+  return {out.begin(), out.end()};
+}
+
+std::vector<uint8_t> nc_reader::ubytes(const std::string& name) const {
+  const int v = var(name);
+  std::vector<unsigned char> out(var_size(id_, v));
+  if (!out.empty()) {
+    EXPECT_EQ(nc_get_var_uchar(id_, v, out.data()), NC_NOERR) << name;
   }
   return {out.begin(), out.end()};
 }

@@ -18,7 +18,8 @@ namespace icecomp::testing {
 // The store of the period 11/1950 .. 2/1951 (four months, across a year
 // end), nodata 122, finalised: every cell of every month set from a fixed
 // random sequence (about a third empty, the others 3 to 322 observations;
-// some means of 101; sources of services, mixed and control code 100), and
+// sums that are mostly no whole multiple of the count; some means, minima
+// and maxima of 101; sources of services, mixed and control code 100), and
 // the cells of `kFewCells` holding 1, 2 and 3 observations.
 struct netcdf_fixture {
   composite_store store;
@@ -48,6 +49,7 @@ class nc_reader {
   std::string text(const std::string& var, const std::string& att) const;  // "" when absent
   std::vector<double> doubles(const std::string& var, const std::string& att) const;
   std::vector<int8_t> bytes(const std::string& var) const;  // whole variable
+  std::vector<uint8_t> ubytes(const std::string& var) const;
   std::vector<int16_t> shorts(const std::string& var) const;
   std::vector<double> values(const std::string& var) const;
   std::vector<long long> int64s(const std::string& var) const;

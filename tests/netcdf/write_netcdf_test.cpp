@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "base/grid_geometry.h"
+#include "base/netcdf_layout.h"
 #include "netcdf_fixture.h"
 #include "support/test_support.h"
 
@@ -32,9 +34,19 @@ struct layout_case {
 
 class CellValues : public ::testing::TestWithParam<layout_case> {};
 
-// Every cell of every month and variable against the store: the store's
-// field where the cell has min_obs observations or more, _FillValue
-// otherwise, and the exact count in nobs everywhere.
+// A concentration as the file holds it, and its status bit.
+uint8_t file_concentration(int value, uint8_t bit, uint8_t& status) {
+  if (value == 101) {
+    status |= bit;
+    return kConcentrationFill;
+  }
+  return static_cast<uint8_t>(value);
+}
+
+// Every cell of every month and variable against the store: where the cell
+// has min_obs observations or more, the rounded mean, the minimum and the
+// maximum (each empty where it was 101, with its status bit set) and the
+// source; _FillValue otherwise; the exact count in nobs everywhere.
 TEST_P(CellValues, EveryCellOfEveryVariable) {
   netcdf_fixture fx;
   fx.content.min_obs = GetParam().min_obs;
@@ -44,14 +56,15 @@ TEST_P(CellValues, EveryCellOfEveryVariable) {
   write_netcdf(path, "out.nc", fx.store, fx.content, fx.pool);
 
   nc_reader nc(path);
-  const auto conc = nc.bytes("ice_conc");
-  const auto lo = nc.bytes("ice_conc_min");
-  const auto hi = nc.bytes("ice_conc_max");
+  const auto conc = nc.ubytes("ice_conc");
+  const auto lo = nc.ubytes("ice_conc_min");
+  const auto hi = nc.ubytes("ice_conc_max");
+  const auto status = nc.ubytes("ice_conc_status");
   const auto src = nc.bytes("source");
   const auto nobs = nc.shorts("nobs");
   ASSERT_EQ(conc.size(), fx.content.months.size() * kCells);
   ASSERT_EQ(nobs.size(), conc.size());
-  int above_255 = 0, blanked = 0, empty = 0;
+  int above_255 = 0, blanked = 0, empty = 0, rounded_up = 0, special = 0;
   for (size_t m = 0; m < fx.content.months.size(); ++m) {
     const cell_stat* slice = fx.store.slice(fx.content.months[m].mm, fx.content.months[m].yy);
     for (int k = 0; k < kCells; ++k) {
@@ -61,25 +74,36 @@ TEST_P(CellValues, EveryCellOfEveryVariable) {
       above_255 += c.num > 255;
       empty += c.num == 0;
       if (c.num >= GetParam().min_obs) {
-        ASSERT_EQ(conc[at], c.mea) << "month " << m << " cell " << k;
-        ASSERT_EQ(lo[at], c.min) << "month " << m << " cell " << k;
-        ASSERT_EQ(hi[at], c.max) << "month " << m << " cell " << k;
+        // The store's sum is gone; the fixture's sums are num x mean + rest.
+        uint8_t flags = 0;
+        ASSERT_EQ(conc[at], file_concentration(rounded_mean(c), kStatusMeanSpecial, flags))
+            << "month " << m << " cell " << k;
+        ASSERT_EQ(lo[at], file_concentration(c.min, kStatusMinimumSpecial, flags)) << "cell " << k;
+        ASSERT_EQ(hi[at], file_concentration(c.max, kStatusMaximumSpecial, flags)) << "cell " << k;
+        ASSERT_EQ(status[at], flags) << "month " << m << " cell " << k;
         ASSERT_EQ(src[at], c.src) << "month " << m << " cell " << k;
+        ASSERT_LE(conc[at] == kConcentrationFill ? 0 : conc[at], 100);
+        rounded_up += c.round_up;
+        special += flags != 0;
       } else {
         blanked += c.num > 0;
-        for (const auto* v : {&conc, &lo, &hi, &src}) ASSERT_EQ((*v)[at], kNetcdfByteFill) << "cell " << k;
+        for (const auto* v : {&conc, &lo, &hi, &status}) ASSERT_EQ((*v)[at], 255) << "cell " << k;
+        ASSERT_EQ(src[at], kSourceFill) << "cell " << k;
       }
     }
   }
   EXPECT_GT(above_255, 1000);
   EXPECT_GT(empty, 1000);
+  EXPECT_GT(rounded_up, 1000);
+  EXPECT_GT(special, 1000);
   // The random cells hold at least 1 observation, so only the hand-set
   // ones fall below a min_obs of 3.
   EXPECT_EQ(blanked, GetParam().min_obs == 3 ? 2 : 0);
   for (const testing::few_cell f : kFewCells) {
     const size_t at = static_cast<size_t>((f.j - 1) * kCols + (f.i - 1));
     EXPECT_EQ(nobs[at], f.num);
-    EXPECT_EQ(conc[at], f.num >= GetParam().min_obs ? 101 : kNetcdfByteFill);
+    EXPECT_EQ(conc[at], kConcentrationFill);
+    EXPECT_EQ(status[at], f.num >= GetParam().min_obs ? 7 : kStatusFill);
   }
 }
 
@@ -113,16 +137,29 @@ TEST(NetcdfMetadata, DimensionsCoordinatesAndAttributes) {
             (std::vector<double>{18566, 18596, 18596, 18627, 18627, 18658, 18658, 18686}));
   const auto lat = nc.values("lat");
   const auto lat_bnds = nc.values("lat_bnds");
-  EXPECT_EQ(lat.front(), 90.0);
-  EXPECT_EQ(lat.back(), 45.25);
+  // Coordinates at the cells' centres, the bounds at their edges.
+  EXPECT_EQ(lat.front(), 89.875);
+  EXPECT_EQ(lat.back(), 45.125);
   EXPECT_EQ(lat_bnds[0], 90.0);
   EXPECT_EQ(lat_bnds[1], 89.75);
   EXPECT_EQ(lat_bnds.back(), 45.0);
   const auto lon = nc.values("lon");
   const auto lon_bnds = nc.values("lon_bnds");
-  EXPECT_EQ(lon.front(), 0.0);
-  EXPECT_EQ(lon.back(), 359.75);
+  EXPECT_EQ(lon.front(), 0.125);
+  EXPECT_EQ(lon.back(), 359.875);
+  EXPECT_EQ(lon_bnds[0], 0.0);
   EXPECT_EQ(lon_bnds.back(), 360.0);
+  // Bounds take their units and calendar from their coordinates.
+  for (const char* var : {"time_bnds", "lat_bnds", "lon_bnds"}) {
+    EXPECT_EQ(nc.text(var, "units"), "") << var;
+    EXPECT_EQ(nc.text(var, "calendar"), "") << var;
+  }
+  // The area of every cell on the sphere, m², from the one geometry.
+  const auto area = nc.values("cell_area");
+  ASSERT_EQ(area.size(), size_t{kCells});
+  EXPECT_EQ(area[0], cell_area_m2(1));
+  EXPECT_EQ(area[kCells - 1], cell_area_m2(180));
+  EXPECT_EQ(area[90 * kCols + 700], cell_area_m2(91));
 
   struct text_att {
     const char* var;
@@ -147,12 +184,17 @@ TEST(NetcdfMetadata, DimensionsCoordinatesAndAttributes) {
       {"ice_conc", "standard_name", "sea_ice_area_fraction"},
       {"ice_conc", "units", "%"},
       {"ice_conc", "cell_methods", "time: mean"},
-      {"ice_conc", "ancillary_variables", "ice_conc_min ice_conc_max nobs source"},
+      {"ice_conc", "ancillary_variables", "ice_conc_status ice_conc_min ice_conc_max nobs source"},
+      {"ice_conc_status", "flag_meanings", "mean_special_value minimum_special_value maximum_special_value"},
+      {"cell_area", "standard_name", "cell_area"},
+      {"cell_area", "units", "m2"},
+      {"year", "units", "1"},
+      {"service", "units", "1"},
       {"ice_conc_min", "cell_methods", "time: minimum"},
       {"ice_conc_max", "cell_methods", "time: maximum"},
       {"nobs", "long_name", "number of observations"},
       {"source", "flag_meanings", "mixed_sources DMI JMA BSIM AARI CIS NIC JIC NAVO Varsk source_100"},
-      {"service", "flag_meanings", "AARI CIS NIC BSIM DMI JMA JIC NAVO Varsk"},
+      {"service", "flag_meanings", "DMI JMA BSIM AARI CIS NIC JIC NAVO Varsk"},
       {"", "Conventions", "CF-1.8, ACDD-1.3"},
       {"", "date_created", "2026-12-31T12:00:00Z"},
       {"", "history", "2026-12-31T12:00:00Z icecomp 1.0.0: icecomp -y 11,1950,2,1951 --netcdf out.nc"},
@@ -164,11 +206,18 @@ TEST(NetcdfMetadata, DimensionsCoordinatesAndAttributes) {
   for (const char* var : {"ice_conc", "ice_conc_min", "ice_conc_max", "nobs", "source"}) {
     EXPECT_EQ(nc.text(var, "grid_mapping"), "crs") << var;
   }
-  for (const char* var : {"ice_conc", "ice_conc_min", "ice_conc_max", "source"}) {
-    EXPECT_EQ(nc.doubles(var, "_FillValue"), std::vector<double>{-128}) << var;
+  for (const char* var : {"ice_conc", "ice_conc_min", "ice_conc_max"}) {
+    EXPECT_EQ(nc.doubles(var, "_FillValue"), std::vector<double>{255}) << var;
+    EXPECT_EQ(nc.doubles(var, "valid_range"), (std::vector<double>{0, 100})) << var;
+    EXPECT_EQ(nc.text(var, "cell_measures"), "area: cell_area") << var;
+    nc_type type = NC_NAT;
+    ASSERT_EQ(nc_inq_vartype(nc.id(), nc.var(var), &type), NC_NOERR);
+    EXPECT_EQ(type, NC_UBYTE) << var;
   }
-  EXPECT_FALSE(nc.text("ice_conc", "special_value_meaning").empty());
-  EXPECT_EQ(nc.doubles("ice_conc", "special_value"), std::vector<double>{101});
+  EXPECT_EQ(nc.doubles("source", "_FillValue"), std::vector<double>{-128});
+  EXPECT_EQ(nc.doubles("ice_conc_status", "_FillValue"), std::vector<double>{255});
+  EXPECT_EQ(nc.doubles("ice_conc_status", "flag_masks"), (std::vector<double>{1, 2, 4}));
+  EXPECT_EQ(nc.values("service"), (std::vector<double>{10, 20, 30, 40, 50, 60, 70, 80, 90}));
   EXPECT_FALSE(nc.text("", "title").empty());
   EXPECT_FALSE(nc.text("", "summary").empty());
   const std::string source = nc.text("", "source");
@@ -191,12 +240,12 @@ TEST(NetcdfMetadata, DimensionsCoordinatesAndAttributes) {
   // The statistics by year and service (the mixed code has no column).
   EXPECT_EQ(nc.values("year"), (std::vector<double>{1950, 1951}));
   std::vector<long long> counts(18, 0);
-  counts[0] = 123456789012;  // AARI 1950
+  counts[3] = 123456789012;  // AARI (code 40, the fourth by code) 1950
   counts[9 + 8] = 7;         // Varsk 1951
   EXPECT_EQ(nc.int64s("obs_per_source"), counts);
 
   // Chunks of one month, shuffle and deflate at the default level 1.
-  for (const char* var : {"ice_conc", "nobs", "source"}) {
+  for (const char* var : {"ice_conc", "nobs", "source", "ice_conc_status"}) {
     int storage = -1;
     size_t chunk[3] = {0, 0, 0};
     ASSERT_EQ(nc_inq_var_chunking(nc.id(), nc.var(var), &storage, chunk), NC_NOERR);
@@ -225,7 +274,7 @@ TEST(NetcdfEmptyPeriod, ValidFileWithNoMonth) {
   EXPECT_EQ(nc.dim_length("time"), 0u);
   EXPECT_EQ(nc.dim_length("year"), 0u);
   EXPECT_EQ(nc.dim_length("lat"), 180u);
-  EXPECT_TRUE(nc.bytes("ice_conc").empty());
+  EXPECT_TRUE(nc.ubytes("ice_conc").empty());
   EXPECT_EQ(nc.values("lon").size(), 1440u);
   EXPECT_EQ(nc.text("", "time_coverage_start"), "");
 }

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "base/fatal_error.h"
+#include "base/grid_geometry.h"
 #include "base/source_table.h"
-#include "series/cell_area.h"
 #include "series/compute_series.h"
 #include "series/series_csv.h"
 #include "series_fixture.h"
@@ -67,8 +67,39 @@ TEST_F(HandMadeComposite, MinObsBlanksCellsWithFewerObservations) {
   EXPECT_EQ(none.extent_km2, 0.0);
 }
 
+// The extent and area take the mean rounded half up, as the NetCDF file
+// holds it: 14 and 15 make 15 (in the extent, though the truncated mean of
+// the byte grids is 14), 10 and 11 make 11, 100 and 101 stay 100.
+TEST(Series, ExtentAndAreaTakeTheRoundedMean) {
+  struct mean_case {
+    int first, second;
+    bool in_extent;
+    int cover;  // percent of the cell counted in the area
+  };
+  const mean_case kCases[] = {{14, 15, true, 15}, {14, 14, false, 0},    {10, 11, false, 0},
+                              {20, 21, true, 21}, {100, 101, true, 100}, {101, 101, true, 100}};
+  for (const mean_case& c : kCases) {
+    worker_pool pool{1};
+    auto store = empty_store(1980, 1980, pool);
+    cell_stat& cell = store->at(1, 90, 1, 1980);
+    cell = cell_stat{static_cast<int16_t>(c.first + c.second),
+                     2,
+                     static_cast<int8_t>(c.first),
+                     static_cast<int8_t>(c.second),
+                     40,
+                     0};
+    store->finalise(missing_code(kNodata), pool);
+    const month_totals t = compute_series(*store, {{1980, 1}}, 1, pool).totals(0);
+    EXPECT_DOUBLE_EQ(t.extent_km2, c.in_extent ? area(90) : 0.0) << c.first << " and " << c.second;
+    EXPECT_DOUBLE_EQ(t.area_km2, c.in_extent ? area(90) * c.cover / 100.0 : 0.0)
+        << c.first << " and " << c.second;
+  }
+}
+
 TEST_F(HandMadeComposite, CsvTextIsExact) {
-  // February stays empty, March has one cell.
+  // February stays empty, March has one cell. An empty month measured
+  // nothing: its extent, area and extents by source are empty, its
+  // observed area, cells and fraction 0.
   worker_pool one{1};
   auto march_store = empty_store(1980, 1980, one);
   observe(*march_store, 1, 180, 3, 1980, 40, 1, 60);
@@ -78,17 +109,17 @@ TEST_F(HandMadeComposite, CsvTextIsExact) {
   series.add_month(1, march_store->slice(2, 1980));
   series.add_month(2, march_store->slice(3, 1980));
   EXPECT_EQ(series_csv(series),
-            "year,month,extent_km2,area_km2,observed_area_km2,observed_cells,"
+            "year,month,extent_km2,area_km2,observed_area_km2,observed_cells,observed_fraction,"
             "extent_km2_AARI,extent_km2_CIS,extent_km2_NIC,extent_km2_mixed,"
             "extent_km2_code-56,extent_km2_code7\n"
-            "1980,1,1711.4,1025.9,2550.8,7,545.2,545.2,294.2,1.7,325.1,0.0\n"
-            "1980,2,0.0,0.0,0.0,0,0.0,0.0,0.0,0.0,0.0,0.0\n"
-            "1980,3,545.2,218.1,545.2,1,0.0,0.0,545.2,0.0,0.0,0.0\n");
+            "1980,1,1711.4,1025.9,2550.8,7,0.000034,545.2,545.2,294.2,1.7,325.1,0.0\n"
+            "1980,2,,,0.0,0,0.000000,,,,,,\n"
+            "1980,3,545.2,218.1,545.2,1,0.000007,0.0,0.0,545.2,0.0,0.0,0.0\n");
 }
 
 TEST(Series, EmptyPeriodGivesTheHeaderAlone) {
   EXPECT_EQ(series_csv(series_accumulator({}, 1)),
-            "year,month,extent_km2,area_km2,observed_area_km2,observed_cells\n");
+            "year,month,extent_km2,area_km2,observed_area_km2,observed_cells,observed_fraction\n");
 }
 
 TEST(Series, MonthsOfThePeriodAreFoundByDate) {

@@ -161,6 +161,13 @@ TEST(Options, RejectedValuesNameTheOptionAndTheValue) {
       {{"-p", "1", "-tsv", "y", "-p", "z"}, "option -tsv, value 'y'", "Bad integer for item 1 in list input"},
       // A control character in the value must not break the message's lines.
       {{"-y", "1\n2"}, "option -y, value '1?2'", "Bad integer for item 1 in list input"},
+      {{"--netcdf-attr", "history=x"},
+       "option --netcdf-attr, value 'history=x'",
+       "The attribute 'history' is written by icecomp from the run and cannot be set; give another name"},
+      {{"--netcdf-attr", "bad name=x"},
+       "option --netcdf-attr, value 'bad name=x'",
+       "Not NAME=VALUE with a valid attribute name (a letter, then letters, digits or underscores, at most "
+       "256)"},
   };
   for (const auto& c : cases) {
     fatal_error e = expect_fatal([&] { read_options(views(c.args)); });
@@ -168,6 +175,25 @@ TEST(Options, RejectedValuesNameTheOptionAndTheValue) {
     EXPECT_EQ(e.where(), c.where);
     EXPECT_EQ(e.message(), c.message);
   }
+}
+
+// Each --netcdf-attr adds one attribute, in order; the value is the rest
+// of the argument, whole, '=' and blanks included. Without --netcdf they
+// set nothing, which the scan says.
+TEST(Options, NetcdfAttributesAreTakenInOrder) {
+  const std::string long_value(400, 'v');
+  const scanned_options o = read_options(
+      views({"--netcdf", "x.nc", "--netcdf-attr", "institution=Ice Group", "--netcdf-attr", "license=a=b c",
+             "--netcdf-attr", "references=" + long_value, "--netcdf-attr", "comment="}));
+  ASSERT_EQ(o.settings.netcdf_attributes.size(), 4u);
+  EXPECT_EQ(o.settings.netcdf_attributes[0].name, "institution");
+  EXPECT_EQ(o.settings.netcdf_attributes[0].value, "Ice Group");
+  EXPECT_EQ(o.settings.netcdf_attributes[1].value, "a=b c");
+  EXPECT_EQ(o.settings.netcdf_attributes[2].value, long_value);
+  EXPECT_EQ(o.settings.netcdf_attributes[3].value, "");
+  EXPECT_TRUE(o.warnings.empty());
+  const scanned_options alone = read_options(views({"--netcdf-attr", "institution=x"}));
+  EXPECT_EQ(alone.warnings, std::vector<std::string>{"--netcdf-attr sets nothing without --netcdf"});
 }
 
 TEST(Options, HelpAndVersionRequests) {

@@ -1,0 +1,55 @@
+// The map reads the file the run writes: cell centres as its axes, and the
+// special value 101 back from the status where the concentrations are empty.
+#include <gtest/gtest.h>
+
+#include "base/grid_geometry.h"
+#include "map/draw_map.h"
+#include "map/netcdf_reader.h"
+#include "netcdf/write_netcdf.h"
+#include "support/test_support.h"
+
+namespace icecomp::map {
+namespace {
+
+using icecomp::testing::scratch_dir;
+
+TEST(WrittenNetcdf, SpecialValuesComeBackFromTheStatus) {
+  const composite_period march{3, 1971, 3, 1971};
+  auto store = icecomp::testing::make_store(march, missing_code(), 2);
+  // Mean 75 (rounded 76) with a maximum of 101; all 101; an ordinary cell.
+  const auto set = [&](int i, int j, int16_t sum, int16_t num, int8_t lo, int8_t hi) {
+    store->at(i, j, 3, 1971) = cell_stat{sum, num, lo, hi, 40, 0};
+  };
+  set(100, 50, 151, 2, 50, 101);
+  set(101, 50, 202, 2, 101, 101);
+  set(102, 50, 21, 2, 10, 11);
+  worker_pool pool(2);
+  store->finalise(missing_code(), pool);
+  netcdf_content content;
+  content.months = months_of_period(march);
+  content.created = "2026-12-31T12:00:00Z";
+  scratch_dir dir;
+  write_netcdf(dir.file("run.nc"), "run.nc", *store, content, pool);
+
+  struct expected {
+    map_kind kind;
+    int values[3];
+  };
+  const expected kKinds[] = {
+      {map_kind::mean, {76, 101, 11}},
+      {map_kind::maximum, {101, 101, 11}},
+      {map_kind::minimum, {50, 101, 10}},
+  };
+  for (const expected& e : kKinds) {
+    const month_grid grid = read_netcdf_month(dir.file("run.nc"), e.kind, std::nullopt);
+    for (int k = 0; k < 3; ++k) {
+      const int cell = cell_at(column_centre(100 + k), row_centre(50));
+      EXPECT_TRUE(grid.present[cell]) << kind_name(e.kind) << " cell " << k;
+      EXPECT_EQ(grid.value[cell], e.values[k]) << kind_name(e.kind) << " cell " << k;
+    }
+    EXPECT_FALSE(grid.present[cell_at(column_centre(10), row_centre(10))]);
+  }
+}
+
+}  // namespace
+}  // namespace icecomp::map
