@@ -34,12 +34,14 @@ TEST(PinnedOutputs, SeriesRowOfAMonthHoldsThatMonthsCells) {
       run_icecomp({"-y", "1,1950,3,1950", "--series", "s.csv", "--quiet"}, dir.path().string());
   ASSERT_EQ(r.status, 0) << r.err;
   // The cells of rows 1..2 (north of 89.75 N), columns 1..2; 15 % or more
-  // counts as ice: the three cells of 20, 30, 40 %.
-  EXPECT_EQ(read_file(dir.file("s.csv")),
-            "year,month,extent_km2,area_km2,observed_area_km2,observed_cells,extent_km2_AARI\n"
-            "1950,1,0.0,0.0,0.0,0,0.0\n"
-            "1950,2,11.8,3.9,13.5,4,11.8\n"
-            "1950,3,0.0,0.0,0.0,0,0.0\n");
+  // counts as ice: the three cells of 20, 30, 40 %. A month without an
+  // observation has empty figures.
+  EXPECT_EQ(
+      read_file(dir.file("s.csv")),
+      "year,month,extent_km2,area_km2,observed_area_km2,observed_cells,observed_fraction,extent_km2_AARI\n"
+      "1950,1,,,0.0,0,0.000000,\n"
+      "1950,2,11.8,3.9,13.5,4,0.000000,11.8\n"
+      "1950,3,,,0.0,0,0.000000,\n");
 }
 
 int open_netcdf(const std::string& path) {
