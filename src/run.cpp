@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "base/fatal_error.h"
 #include "base/fixed_format.h"
 #include "base/output_set.h"
+#include "base/region_module.h"
 #include "base/run_log.h"
 #include "base/source_counts.h"
 #include "base/warning.h"
@@ -22,6 +24,8 @@
 #include "output/write_grd.h"
 #include "output/write_src_stat.h"
 #include "output/write_tsv.h"
+#include "series/region_series.h"
+#include "series/region_series_csv.h"
 #include "series/series_accumulator.h"
 #include "series/series_csv.h"
 #include "settings/options.h"
@@ -56,6 +60,7 @@ struct prepared_outputs {
   out_file* cpt[kCompositeFiles.size()] = {};
   std::string netcdf_path;  // the temporary libnetcdf writes, when asked for
   out_file* series = nullptr;
+  out_file* region_series = nullptr;
 };
 
 // Opens the run log when it is asked for and writes its header lines.
@@ -102,12 +107,19 @@ prepared_outputs prepare(const run_settings& settings, const std::vector<period_
     require_output_folder(settings.series_file, "series file");
     files.series = &outputs.create(settings.series_file, "series file");
   }
+  if (!settings.region_series_file.empty()) {
+    require_output_folder(settings.region_series_file, "regional series file");
+    files.region_series = &outputs.create(settings.region_series_file, "regional series file");
+  }
 
   outputs.require_not_input(settings.control_list, "control list");
   for (const ctl_entry& entry : settings.entries)
     outputs.require_not_input(entry.fname, "regional grid file");
   outputs.require_not_input(kArchiveConcentrations, "blended archive");
   outputs.require_not_input(kArchiveSources, "blended archive");
+  if (!settings.regions_file.empty()) outputs.require_not_input(settings.regions_file, "region mask");
+  if (!settings.regions_names_file.empty())
+    outputs.require_not_input(settings.regions_names_file, "region names");
 
   const composite_period& p = settings.period;
   for (const ctl_entry& e : settings.entries) {
@@ -191,7 +203,7 @@ std::string command_line(std::span<const std::string_view> args) {
 
 void write_netcdf_file(const run_settings& settings, const run_data& data,
                        const std::vector<period_month>& months, const std::string& path,
-                       const run_provenance& provenance, worker_pool& pool) {
+                       const run_provenance& provenance, const region_mask& mask, worker_pool& pool) {
   netcdf_content c;
   c.months = months;
   c.nodata = settings.nodata();
@@ -206,6 +218,7 @@ void write_netcdf_file(const run_settings& settings, const run_data& data,
   c.command_line = provenance.command_line;
   c.version = provenance.version;
   c.created = provenance.created;
+  c.regions = mask.empty() ? nullptr : &mask;
   c.attributes = settings.netcdf_attributes;
   write_netcdf(path, settings.netcdf_file, data.store, c, pool);
 }
@@ -217,6 +230,7 @@ void lock_output_folders(const run_settings& settings, output_set& outputs, cons
   if (settings.write_run_log()) names.push_back(settings.run_log_name);
   if (!settings.netcdf_file.empty()) names.push_back(settings.netcdf_file);
   if (!settings.series_file.empty()) names.push_back(settings.series_file);
+  if (!settings.region_series_file.empty()) names.push_back(settings.region_series_file);
   const leftover_report found = outputs.lock_folders(names);
   if (found.removed > 0) {
     const std::string files =
@@ -236,6 +250,11 @@ void lock_output_folders(const run_settings& settings, output_set& outputs, cons
 void run_sequence(run_settings& read, const run_provenance& provenance, output_set& outputs,
                   const run_context& context, console& con) {
   lock_output_folders(read, outputs, con);
+  // The region mask is placed on a thread of its own while the inputs are
+  // read; a missing mask ends the run here, before any file is created.
+  std::optional<pending_region_mask> pending_mask;
+  if (!read.regions_file.empty())
+    pending_mask.emplace(read.regions_file, read.regions_names_file, read.regions_field);
   run_log log = open_run_log(read, outputs);
   // Reading a control list that is this run's own log would find it intact
   // (the log is still a temporary), but the run could never be repeated.
@@ -252,28 +271,40 @@ void run_sequence(run_settings& read, const run_provenance& provenance, output_s
   run_data data;
   data.store.allocate(settings.period.yy_start, settings.period.yy_end);
   data.store.initialise(settings.nodata(), pool);
+  if (pending_mask) pending_mask->start();
   ingest(settings, data, log, context, con);
   if (log.on()) write_src_stat(log, data.counts, settings.period);
 
+  // The mask, placed beside the reading, is needed from the finalisation on.
+  static const region_mask no_mask;
+  const region_mask& mask = pending_mask ? pending_mask->take(con) : no_mask;
   // The series sums each month slice right after its finalisation, while
   // its cells are still in the cache.
   series_accumulator series(months, settings.min_obs);
+  region_accumulator regions(mask, months, settings.min_obs);
   composite_store::slice_visitor add_to_series;
-  if (files.series != nullptr) {
+  if (files.series != nullptr || files.region_series != nullptr) {
     const int32_t first_year = data.store.first_year();
-    add_to_series = [&series, first_year](int64_t month, const cell_stat* slice) {
-      series.add_if_in_period(first_year + static_cast<int32_t>(month / kMonths),
-                              static_cast<int32_t>(month % kMonths) + 1, slice);
+    const bool whole = files.series != nullptr, by_region = files.region_series != nullptr;
+    add_to_series = [&series, &regions, whole, by_region, first_year](int64_t month, const cell_stat* slice) {
+      const int32_t yy = first_year + static_cast<int32_t>(month / kMonths);
+      const int32_t mm = static_cast<int32_t>(month % kMonths) + 1;
+      if (whole) series.add_if_in_period(yy, mm, slice);
+      if (by_region) regions.add_if_in_period(yy, mm, slice);
     };
   }
   data.store.finalise(settings.nodata(), pool, add_to_series);
 
   write_composites(settings, data, months, files, outputs, pool, con);
   if (!files.netcdf_path.empty())
-    write_netcdf_file(settings, data, months, files.netcdf_path, provenance, pool);
+    write_netcdf_file(settings, data, months, files.netcdf_path, provenance, mask, pool);
   if (files.series != nullptr) {
     files.series->write(series_csv(series));
     outputs.close(*files.series);
+  }
+  if (files.region_series != nullptr) {
+    files.region_series->write(region_series_csv(regions));
+    outputs.close(*files.region_series);
   }
   outputs.commit();
   con.flush();

@@ -25,11 +25,18 @@ else
   "$build/icecomp-example" --out "$demo"
 fi
 
+# The example world's region mask and coastline, once.
+if [[ ! -f "$demo/regions.tif" ]]; then
+  "$build/icecomp-example-regions" --out "$demo"
+fi
+
 cd "$demo"
 echo
-echo "Running in $demo: icecomp -p 1 -tsv 1 -y 1,1970,12,1971 --series ct_blended_series.csv --netcdf ct_blended.nc"
+echo "Running in $demo: icecomp -p 1 -tsv 1 -y 1,1970,12,1971 --series ct_blended_series.csv --netcdf ct_blended.nc" \
+  "--regions regions.tif --region-series ct_blended_regions.csv"
 status=0
-"$build/icecomp" -p 1 -tsv 1 -y 1,1970,12,1971 --series ct_blended_series.csv --netcdf ct_blended.nc || status=$?
+"$build/icecomp" -p 1 -tsv 1 -y 1,1970,12,1971 --series ct_blended_series.csv --netcdf ct_blended.nc \
+  --regions regions.tif --region-series ct_blended_regions.csv || status=$?
 # The progress line ends without a line end.
 echo
 if [[ $status -ne 0 ]]; then
@@ -43,6 +50,7 @@ echo "  CPT text composites:  ct_blended_mea.tsv _num.tsv _max.tsv _min.tsv _src
 echo "  run log:              params.txt"
 echo "  series:               ct_blended_series.csv"
 echo "  NetCDF-4 / CF:        ct_blended.nc"
+echo "  regional series:      ct_blended_regions.csv (regions of regions.tif)"
 ls -lh ct_blended_* ct_blended.nc params.txt
 echo
 echo "params.txt up to the statistics of the whole period:"
@@ -54,6 +62,14 @@ echo
 echo "Drawing: icecomp-map --month 1971-03 --kind mea ct_blended"
 "$build/icecomp-map" --month 1971-03 --kind mea ct_blended
 "$build/icecomp-map" --month 1971-03 --kind mea --width 600 -o "$root/doc/demo_map.png" ct_blended
+echo "Drawing: icecomp-map --month 1971-03 --coast coast.geojson --regions regions.geojson -o ct_blended_regions_1971-03.png ct_blended"
+"$build/icecomp-map" --month 1971-03 --coast coast.geojson --regions regions.geojson -o ct_blended_regions_1971-03.png \
+  ct_blended
+"$build/icecomp-map" --month 1971-03 --coast coast.geojson --regions regions.geojson --width 440 \
+  -o "$root/doc/demo_regions.png" ct_blended
+echo
+echo "ct_blended_regions.csv, its first rows:"
+head -n 6 ct_blended_regions.csv
 if [[ -f ct_blended_series.csv ]]; then
   echo "Plotting: icecomp-map --series ct_blended_series.csv"
   "$build/icecomp-map" --series ct_blended_series.csv

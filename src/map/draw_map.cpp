@@ -266,7 +266,8 @@ void scale_bar(const canvas& picture, const map_layout& layout, const std::strin
   }
 }
 
-void draw_legend(const canvas& picture, const month_grid& grid, const map_layout& layout) {
+// `land`: the map fills land polygons, so the legend names their colour.
+void draw_legend(const canvas& picture, const month_grid& grid, const map_layout& layout, bool land) {
   const double f = layout.font_size;
   const double side_x = layout.legend.x + 0.64 * layout.width;
   const double row_one = layout.legend.y + 1.5 * f;
@@ -305,6 +306,7 @@ void draw_legend(const canvas& picture, const month_grid& grid, const map_layout
         item(source_colour(code), named != grid.source_labels.end() ? named->second : source_label(code));
       }
       item(kEmptyCellColour, "no observation");
+      if (land) item(kLandColour, "land");
       return;
     }
     case map_kind::count: {
@@ -314,14 +316,16 @@ void draw_legend(const canvas& picture, const month_grid& grid, const map_layout
       scale_bar(picture, layout,
                 capped ? "Observations per cell (255: 255 or more)" : "Observations per cell", 1, largest,
                 count_scale_colour);
-      swatch(picture, side_x, row_one, f, kEmptyCellColour, "no observation");
+      const double next = swatch(picture, side_x, row_one, f, kEmptyCellColour, "no observation");
+      if (land) swatch(picture, next, row_one, f, kLandColour, "land");
       return;
     }
     default:
       scale_bar(picture, layout, capitalised(kind_title(grid.kind)) + " (%)", 0, 100,
                 [](double t) { return concentration_colour(static_cast<int>(std::lround(t * 100))); });
       swatch(picture, side_x, row_one, f, kSpecialValueColour, "101: special values");
-      swatch(picture, side_x, row_two, f, kEmptyCellColour, "no observation");
+      const double next = swatch(picture, side_x, row_two, f, kEmptyCellColour, "no observation");
+      if (land) swatch(picture, next, row_two, f, kLandColour, "land");
       return;
   }
 }
@@ -337,11 +341,19 @@ int cell_at(double lon, double lat) {
 }
 
 void draw_month_map(const canvas& picture, const month_grid& grid, const map_layout& layout,
-                    const map_projection& projection, worker_pool& pool) {
+                    const map_projection& projection, worker_pool& pool, const map_overlays& overlays) {
   fill_cells(picture, grid, layout, projection, pool);
+  if (overlays.coast != nullptr) fill_land(picture, layout, projection, *overlays.coast);
   draw_graticule(picture, layout, projection);
+  const double line = std::max(2.0, layout.font_size / 8);
+  // Region outlines often follow the coast; the coastline is drawn over them.
+  if (overlays.regions != nullptr)
+    stroke_layer(picture, layout, projection, *overlays.regions, kRegionColour, line);
+  if (overlays.coast != nullptr)
+    stroke_layer(picture, layout, projection, *overlays.coast, kCoastColour, line);
+  if (overlays.regions != nullptr) label_features(picture, layout, projection, *overlays.regions);
   draw_title(picture, grid, layout);
-  draw_legend(picture, grid, layout);
+  draw_legend(picture, grid, layout, overlays.coast != nullptr);
 }
 
 }  // namespace icecomp::map

@@ -8,6 +8,7 @@
 #include "map/canvas.h"
 #include "map/map_layout.h"
 #include "map/month_grid.h"
+#include "map/overlay_layers.h"
 #include "map/projection.h"
 
 namespace icecomp::map {
@@ -20,7 +21,13 @@ int cell_at(double lon, double lat);
 // Draws `grid` onto a picture of the layout's size. The cells are found by
 // taking every pixel of the map back to longitude/latitude, on the pool's
 // threads, each with its own transformation to `projection`'s CRS.
+// Over the cells: the land of `coast` filled and its lines, the outlines of
+// `regions` with their names (each when given).
+struct map_overlays {
+  const shape_layer* coast = nullptr;
+  const shape_layer* regions = nullptr;
+};
 void draw_month_map(const canvas& picture, const month_grid& grid, const map_layout& layout,
-                    const map_projection& projection, worker_pool& pool);
+                    const map_projection& projection, worker_pool& pool, const map_overlays& overlays = {});
 
 }  // namespace icecomp::map

@@ -49,7 +49,9 @@ map_options parse_map_options(const std::vector<std::string_view>& args) {
       inline_value = arg.substr(eq + 1);
     }
     const bool known = name == "--month" || name == "--kind" || name == "-o" || name == "--output" ||
-                       name == "--width" || name == "--crs" || name == "--nodata" || name == "--series";
+                       name == "--width" || name == "--crs" || name == "--nodata" || name == "--series" ||
+                       name == "--coast" || name == "--regions" || name == "--regions-field" ||
+                       name == "--regions-names";
     if (!known) fail("option '" + std::string(name) + "'", "Unknown option" + std::string(kSeeHelp));
     std::string_view value;
     if (inline_value) {
@@ -83,6 +85,15 @@ map_options parse_map_options(const std::vector<std::string_view>& args) {
       if (!nodata || *nodata < -32768 || *nodata > 32767)
         fail(where, "Give the missing-value code of the run (its -9 option), -32768..32767");
       options.nodata = *nodata;
+    } else if (name == "--coast" || name == "--regions") {
+      if (value.empty()) fail(where, "Give a line or polygon file GDAL reads");
+      (name == "--coast" ? options.coast : options.regions) = value;
+    } else if (name == "--regions-names") {
+      if (value.empty()) fail(where, "Give the file of code,name lines that names the mask's codes");
+      options.regions_names = value;
+    } else if (name == "--regions-field") {
+      if (value.empty()) fail(where, "Give the name of the field that names the regions");
+      options.regions_field = value;
     } else if (name == "--series") {
       if (value.empty()) fail(where, "Give the series CSV file");
       options.series = true;
@@ -98,6 +109,8 @@ map_options parse_map_options(const std::vector<std::string_view>& args) {
   options.input = inputs.front();
   if (options.series && (options.month || options.kind))
     fail("option --series", "A series plot takes no --month or --kind" + std::string(kSeeHelp));
+  if (options.series && (!options.coast.empty() || !options.regions.empty()))
+    fail("option --series", "A series plot takes no --coast or --regions" + std::string(kSeeHelp));
   return options;
 }
 
@@ -127,6 +140,12 @@ std::string map_usage() {
          std::to_string(kDefaultNodata) +
          "):\n"
          "                    its low 8 bits mark empty cells in byte-grid files\n"
+         "  --coast FILE      coastlines from a line or polygon layer GDAL reads, any\n"
+         "                    system; land polygons are filled in a sand colour\n"
+         "  --regions FILE    region polygons GDAL reads, or a raster mask with flags:\n"
+         "                    outlines with their names\n"
+         "  --regions-field F the field of the names (default: the first text field)\n"
+         "  --regions-names F code,name lines naming a raster mask's codes (default: its flags)\n"
          "  -h, --help        this text\n"
          "\n"
          "Exit status: 0 when the picture was written, 2 on any error.\n";

@@ -26,6 +26,10 @@ struct map_options {
   int width = kDefaultWidth;
   std::string crs;              // kDefaultCrs when empty
   int nodata = kDefaultNodata;  // low 8 bits mark empty byte-grid cells
+  std::string coast;            // --coast: a line or polygon layer to draw as coastlines ("" none)
+  std::string regions;          // --regions: region polygons to outline and name ("" none)
+  std::string regions_field;    // --regions-field: the field naming them ("" the first text field)
+  std::string regions_names;    // --regions-names: code,name lines for a raster mask ("" its flags)
 };
 
 // Reads the arguments (without the program name). Options take their value

@@ -13,6 +13,7 @@
 #include "map/map_layout.h"
 #include "map/map_options.h"
 #include "map/netcdf_reader.h"
+#include "map/overlay_layers.h"
 #include "map/projection.h"
 #include "map/series_csv.h"
 
@@ -94,9 +95,21 @@ void draw_map(map_options options, std::FILE* out) {
   const std::string output = options.output.empty() ? stem + "_" + std::string(kind_name(kind)) + "_" +
                                                           format_year_month(grid.when) + ".png"
                                                     : options.output;
+  // The layers are read before anything is drawn, so that a bad one is
+  // told before any file is written.
+  shape_layer coast, regions;
+  map_overlays overlays;
+  if (!options.coast.empty()) {
+    coast = read_shape_layer(options.coast, "", "--coast");
+    overlays.coast = &coast;
+  }
+  if (!options.regions.empty()) {
+    regions = read_region_layer(options.regions, options.regions_field, options.regions_names);
+    overlays.regions = &regions;
+  }
   canvas picture(layout.width, layout.height);
   worker_pool pool;
-  draw_month_map(picture, grid, layout, projection, pool);
+  draw_month_map(picture, grid, layout, projection, pool, overlays);
   picture.write_png(output, run_files);
   std::fprintf(out, "Wrote %s (%d x %d pixels)\n", output.c_str(), layout.width, layout.height);
 }

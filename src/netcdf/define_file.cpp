@@ -20,6 +20,7 @@
 #include "netcdf/chunk_layout.h"
 #include "netcdf/nc_file.h"
 #include "netcdf/netcdf_errors.h"
+#include "netcdf/region_variable.h"
 #include "netcdf/source_flags.h"
 
 namespace icecomp {
@@ -369,8 +370,12 @@ void define_netcdf_file(const std::string& path, const std::string& display_name
   define_cell_variables(f, ids, c);
   define_statistics(f, ids);
   global_attributes(f, c);
+  const int region = c.regions == nullptr ? -1
+                                          : define_region_variable(f.id(), ids.lat_dim, ids.lon_dim,
+                                                                   *c.regions, c.deflate_level, display_name);
   f.check(nc_enddef(f.id()), "ending the definitions");
   write_coordinates(f, ids, c);
+  if (c.regions != nullptr) write_region_variable(f.id(), region, *c.regions, display_name);
   f.close();
 }
 

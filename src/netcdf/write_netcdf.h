@@ -13,6 +13,7 @@
 #include "base/missing_code.h"
 #include "base/month_period.h"
 #include "base/netcdf_layout.h"
+#include "base/region_mask.h"
 #include "base/source_counts.h"
 #include "base/worker_pool.h"
 
@@ -33,6 +34,7 @@ struct netcdf_content {
   std::string version;                       // the tool's version
   std::string created;                       // ISO 8601 UTC time stamp, see creation_time_utc
   std::vector<netcdf_attribute> attributes;  // the user's global attributes, in order
+  const region_mask* regions = nullptr;      // a region mask for the `region` variable, or none
 };
 
 // Creates `path` (replacing it) and writes the whole file. The month chunks

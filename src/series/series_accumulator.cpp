@@ -6,6 +6,7 @@
 #include "base/fatal_error.h"
 #include "base/grid.h"
 #include "base/grid_geometry.h"
+#include "series/series_cell_rule.h"
 
 namespace icecomp {
 
@@ -36,15 +37,12 @@ row_scan
 scan_row(const cell_stat* row, int min_obs, uint16_t* keys) {
   row_scan r;
   for (int i = 0; i < kCols; ++i) {
-    const int32_t mea = row[i].mea + row[i].round_up;
-    const int32_t counted = row[i].num >= min_obs;
-    const int32_t extent = counted & (mea >= kExtentThresholdPercent);
-    const int32_t cover = mea > kFullCoverPercent ? kFullCoverPercent : mea;
-    r.observed += counted;
-    r.extent_cells += extent;
-    r.cover_sum += cover & -extent;
-    const int32_t key = static_cast<int32_t>(2 * code_slot(row[i].src)) + extent;
-    keys[i] = static_cast<uint16_t>(counted ? key : static_cast<int32_t>(kUncountedKey));
+    const cell_share s = share_of_cell(row[i], min_obs);
+    r.observed += s.counted;
+    r.extent_cells += s.extent;
+    r.cover_sum += s.cover;
+    const int32_t key = static_cast<int32_t>(2 * code_slot(row[i].src)) + s.extent;
+    keys[i] = static_cast<uint16_t>(s.counted ? key : static_cast<int32_t>(kUncountedKey));
   }
   return r;
 }

@@ -37,6 +37,10 @@ enum class option_id {
   netcdf_attr,
   min_obs,
   series,
+  regions,
+  regions_names,
+  regions_field,
+  region_series,
   quiet,
   fsync
 };
@@ -57,7 +61,7 @@ struct option_spec {
 };
 
 // Tried in this order; the first that matches decides.
-constexpr std::array<option_spec, 14> kOptions = {{
+constexpr std::array<option_spec, 18> kOptions = {{
     {"-i", option_id::ctl_list, "FILE", "control list of regional grid files", "(default ctl_ct.txt)"},
     {"-o", option_id::prefix, "PREFIX", "prefix of every output file name", "(default ct_blended)"},
     {"-y", option_id::period, "M1,Y1,M2,Y2", "composite period, month/year to month/year",
@@ -72,6 +76,13 @@ constexpr std::array<option_spec, 14> kOptions = {{
      "(default none)", "e.g. institution, creator_name, license; not the tool's own"},
     {"--series", option_id::series, "FILE", "also write the extent and area series, CSV", "(default none)"},
     {"--min-obs", option_id::min_obs, "N", "fewest observations of a cell in those", {}, {}, kDefaultMinObs},
+    {"--regions", option_id::regions, "FILE", "region mask: a raster of codes or polygons", "(default none)"},
+    {"--regions-names", option_id::regions_names, "FILE", "code,name lines naming the raster's codes",
+     "(default its flags)"},
+    {"--regions-field", option_id::regions_field, "NAME", "the polygons' field that names the region",
+     "(default none)"},
+    {"--region-series", option_id::region_series, "FILE", "also write the series by region, CSV",
+     "(default none)"},
     {"--quiet", option_id::quiet, "", "no progress display", ""},
     {"--fsync", option_id::fsync, "", "outputs synced to the disk before and after the renames", ""},
 }};
@@ -187,6 +198,18 @@ void take_value(run_settings& s, const option_spec& o, std::string_view whole,
       if (whole.empty()) fail(where, "The file name is empty; give the name of the file to write");
       (o.id == option_id::netcdf ? s.netcdf_file : s.series_file) = take_name(o, whole, warnings);
       return;
+    case option_id::regions:
+      s.regions_file = take_name(o, whole, warnings);
+      return;
+    case option_id::regions_names:
+      s.regions_names_file = take_name(o, whole, warnings);
+      return;
+    case option_id::regions_field:
+      s.regions_field = take_name(o, whole, warnings);
+      return;
+    case option_id::region_series:
+      s.region_series_file = take_name(o, whole, warnings);
+      return;
     case option_id::netcdf_deflate:
       read_one(value, s.netcdf_deflate, where);
       if (s.netcdf_deflate < 0 || s.netcdf_deflate > 9) fail(where, "The deflate level must lie within 0..9");
@@ -255,11 +278,15 @@ void check_values(const run_settings& s, std::vector<std::string>& warnings) {
                        "," + std::to_string(p.mm_end) + "," + std::to_string(p.yy_end) +
                        " ends before it begins; the composites hold no month");
   }
-  if (s.min_obs != kDefaultMinObs && s.netcdf_file.empty() && s.series_file.empty()) {
-    warnings.push_back(
-        "--min-obs " + std::to_string(s.min_obs) +
-        " changes nothing without --netcdf or --series (the byte grids and CPT files take every "
-        "observation)");
+  if (s.min_obs != kDefaultMinObs && s.netcdf_file.empty() && s.series_file.empty() &&
+      s.region_series_file.empty()) {
+    warnings.push_back("--min-obs " + std::to_string(s.min_obs) +
+                       " changes nothing without --netcdf, --series or --region-series (the byte grids and "
+                       "CPT files take every "
+                       "observation)");
+  }
+  if (!s.regions_file.empty() && s.region_series_file.empty() && s.netcdf_file.empty()) {
+    warnings.push_back("--regions is used by --region-series and --netcdf only; no output takes the mask");
   }
   const int v = s.nodata_value;
   const int low = s.nodata().low_byte();
@@ -328,6 +355,19 @@ info_request scan_options(run_settings& s, std::span<const std::string_view> arg
   return info_request::none;
 }
 
+// The region options need a mask, and a mask needs a way to name its codes
+// only where the reader cannot find one itself.
+void check_regions(const run_settings& s) {
+  if (!s.regions_file.empty()) return;
+  const char* needs_mask = !s.region_series_file.empty()   ? "--region-series"
+                           : !s.regions_names_file.empty() ? "--regions-names"
+                           : !s.regions_field.empty()      ? "--regions-field"
+                                                           : nullptr;
+  if (needs_mask != nullptr) {
+    fail(std::string("option ") + needs_mask, "It needs a region mask; give one with --regions FILE");
+  }
+}
+
 void check_period(const composite_period& p) {
   if (p.inverted()) return;  // an empty period holds no year at all
   if (p.yy_start < kCounterFirstYear || p.yy_end > kCounterLastYear) {
@@ -340,6 +380,7 @@ scanned_options read_options(std::span<const std::string_view> args) {
   result.request = scan_options(result.settings, args, &result.warnings);
   if (result.request != info_request::none) return result;
   check_period(result.settings.period);
+  check_regions(result.settings);
   check_values(result.settings, result.warnings);
   return result;
 }

@@ -46,6 +46,14 @@ struct run_settings {
   // --min-obs: a cell-month with fewer observations is empty in the NetCDF
   // file and the series (the byte grids and CPT files take one).
   int32_t min_obs = kDefaultMinObs;
+  // --regions: the region mask ("" for none); --regions-names: a file of
+  // code,name lines for a raster mask; --regions-field: the field of a
+  // polygon mask that names each polygon's region; --region-series: the CSV
+  // of the extent and area by region ("" for none).
+  std::string regions_file;
+  std::string regions_names_file;
+  std::string regions_field;
+  std::string region_series_file;
   // --quiet: no progress display.
   bool quiet = false;
   // --fsync: the outputs are synced to the disk before and after the commit.

@@ -106,7 +106,8 @@ TEST(SettingWarnings, EmptyPeriodAndIdleMinimumOfObservations) {
   EXPECT_EQ(warnings_of(read({"-y", "1,1970,1,1970"})), "");
   EXPECT_EQ(
       warnings_of(read({"--min-obs", "3"})),
-      "--min-obs 3 changes nothing without --netcdf or --series (the byte grids and CPT files take every "
+      "--min-obs 3 changes nothing without --netcdf, --series or --region-series (the byte grids and CPT "
+      "files take every "
       "observation)\n");
   EXPECT_EQ(warnings_of(read({"--min-obs", "3", "--series", "s.csv"})), "");
   EXPECT_EQ(warnings_of(read({"--min-obs", "1"})), "");

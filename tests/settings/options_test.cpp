@@ -316,3 +316,42 @@ TEST(RunLog, MissingFolderIsReported) {
 
 }  // namespace
 }  // namespace icecomp
+
+namespace icecomp {
+namespace {
+
+TEST(RegionOptions, TakeTheirNames) {
+  const std::vector<std::string> args = {
+      "--regions",       "masks/arctic.tif", "--regions-names", "names.txt",
+      "--regions-field", "REGION",           "--region-series", "r.csv"};
+  const std::vector<std::string_view> v(args.begin(), args.end());
+  const scanned_options o = read_options(v);
+  EXPECT_EQ(o.settings.regions_file, "masks/arctic.tif");
+  EXPECT_EQ(o.settings.regions_names_file, "names.txt");
+  EXPECT_EQ(o.settings.regions_field, "REGION");
+  EXPECT_EQ(o.settings.region_series_file, "r.csv");
+  EXPECT_TRUE(o.warnings.empty());
+}
+
+TEST(RegionOptions, OptionsThatNeedAMaskAreRefusedWithoutOne) {
+  for (const char* option : {"--region-series", "--regions-names", "--regions-field"}) {
+    const std::vector<std::string> args = {option, "x"};
+    const std::vector<std::string_view> v(args.begin(), args.end());
+    const fatal_error e = testing::expect_fatal([&] { read_options(v); });
+    EXPECT_EQ(e.status(), 2);
+    EXPECT_EQ(e.where(), std::string("option ") + option);
+    EXPECT_EQ(e.message(), "It needs a region mask; give one with --regions FILE");
+  }
+}
+
+TEST(RegionOptions, AMaskNoOutputTakesIsWarnedAbout) {
+  const std::vector<std::string> args = {"--regions", "m.tif"};
+  const std::vector<std::string_view> v(args.begin(), args.end());
+  const scanned_options o = read_options(v);
+  ASSERT_EQ(o.warnings.size(), 1u);
+  EXPECT_EQ(o.warnings[0],
+            "--regions is used by --region-series and --netcdf only; no output takes the mask");
+}
+
+}  // namespace
+}  // namespace icecomp
