@@ -34,6 +34,15 @@ void scan(const std::vector<std::string_view>& args) {
   try {
     r = scan_options(s, args);
   } catch (const fatal_error& e) {
+    // A misspelt long option, a switch given a value, an empty file name.
+    if (e.where().starts_with("option '--") && e.message().starts_with("Unknown option; the nearest is --"))
+      return;
+    if ((e.where() == "option --quiet" || e.where() == "option --fsync") &&
+        e.message() == "The option takes no value; give it alone (see icecomp -h)")
+      return;
+    if ((is_option_where(e.where(), "--netcdf") || is_option_where(e.where(), "--series")) &&
+        e.message() == "The file name is empty; give the name of the file to write")
+      return;
     require(is_option_where(e.where()), "unexpected where-line '" + e.where() + "'");
     const bool range =
         (is_option_where(e.where(), "--netcdf-deflate") &&

@@ -9,7 +9,7 @@
 
 #include "base/console.h"
 #include "base/fatal_error.h"
-#include "base/output_set.h"
+#include "base/interrupts.h"
 #include "run.h"
 
 namespace {
@@ -38,16 +38,20 @@ int main(int argc, char** argv) {
   // (EFBIG), which ends the run naming the file and removes the
   // temporaries, instead of killing the process with them left behind.
   signal(SIGXFSZ, SIG_IGN);
-  icecomp::output_set::remove_temporaries_on_signals();
+  // Before any thread starts, so that every thread inherits the mask.
+  icecomp::take_interrupts_in_one_thread();
 
   std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   icecomp::console con(1);
   try {
     icecomp::run(args, {con});
+    con.flush();
+    icecomp::end_interrupts();
     return 0;
   } catch (const icecomp::fatal_error& e) {
     con.flush();
     std::fprintf(stderr, "%s\n%s\n", e.where().c_str(), e.message().c_str());
+    icecomp::end_interrupts();
     return e.status();
   }
 }

@@ -100,11 +100,18 @@ prepared_outputs prepare(const run_settings& settings, const std::vector<period_
     }
   }
 
-  if (!settings.netcdf_file.empty())
+  if (!settings.netcdf_file.empty()) {
+    require_output_folder(settings.netcdf_file, "NetCDF file");
     files.netcdf_path = outputs.create_path(settings.netcdf_file, "NetCDF file");
-  if (!settings.series_file.empty()) files.series = &outputs.create(settings.series_file, "series file");
-  if (!settings.region_series_file.empty())
+  }
+  if (!settings.series_file.empty()) {
+    require_output_folder(settings.series_file, "series file");
+    files.series = &outputs.create(settings.series_file, "series file");
+  }
+  if (!settings.region_series_file.empty()) {
+    require_output_folder(settings.region_series_file, "regional series file");
     files.region_series = &outputs.create(settings.region_series_file, "regional series file");
+  }
 
   outputs.require_not_input(settings.control_list, "control list");
   for (const ctl_entry& entry : settings.entries)
@@ -210,7 +217,8 @@ void write_netcdf_file(const run_settings& settings, const run_data& data,
   c.archive_files = {kArchiveConcentrations, kArchiveSources};
   c.counts = data.counts;
   c.counts_first_year = settings.period.yy_start;
-  c.counts_last_year = settings.period.yy_end;
+  // An empty period (12,1970,1,1970 too) has no year of statistics.
+  c.counts_last_year = months.empty() ? settings.period.yy_start - 1 : settings.period.yy_end;
   c.command_line = provenance.command_line;
   c.version = provenance.version;
   c.created = provenance.created;
@@ -219,8 +227,33 @@ void write_netcdf_file(const run_settings& settings, const run_data& data,
   write_netcdf(path, settings.netcdf_file, data.store, c, pool);
 }
 
+// Every output folder of the run is locked before any input is read; what
+// ended runs left there is removed, and said once.
+void lock_output_folders(const run_settings& settings, output_set& outputs, console& con) {
+  std::vector<std::string> names = {settings.output_prefix + kCompositeFiles[0].grid_suffix};
+  if (settings.write_run_log()) names.push_back(settings.run_log_name);
+  if (!settings.netcdf_file.empty()) names.push_back(settings.netcdf_file);
+  if (!settings.series_file.empty()) names.push_back(settings.series_file);
+  if (!settings.region_series_file.empty()) names.push_back(settings.region_series_file);
+  const leftover_report found = outputs.lock_folders(names);
+  if (found.removed > 0) {
+    const std::string files =
+        std::to_string(found.removed) + (found.removed > 1 ? " temporary files" : " temporary file");
+    const std::string megabytes = std::to_string((found.room + 512 * 1024) / (1024 * 1024));
+    warn(con, "removed " + files + " left by ended runs; " + megabytes + " MB of disk space came back");
+  }
+  for (const std::string& kept : found.kept) {
+    std::string text = printable(kept);
+    text.insert(0, 1, '\'');
+    text.append("' holds the only copy of an output that an interrupted run replaced; it was kept");
+    warn(con, text);
+  }
+  outputs.sync_to_disk(settings.sync_to_disk);
+}
+
 void run_sequence(run_settings& read, const run_provenance& provenance, output_set& outputs,
                   const run_context& context, console& con) {
+  lock_output_folders(read, outputs, con);
   // The region mask is placed on a thread of its own while the inputs are
   // read; a missing mask ends the run here, before any file is created.
   std::optional<pending_region_mask> pending_mask;

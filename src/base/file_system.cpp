@@ -29,6 +29,8 @@ int disk_file_system::reserve(int fd, off_t size) {
 
 int disk_file_system::rename(const char* from, const char* to) { return std::rename(from, to); }
 int disk_file_system::unlink(const char* path) { return ::unlink(path); }
+int disk_file_system::link(const char* from, const char* to) { return ::link(from, to); }
+int disk_file_system::fsync(int fd) { return ::fsync(fd); }
 
 file_system& disk() {
   static disk_file_system real;

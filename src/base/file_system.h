@@ -31,6 +31,10 @@ class file_system {
   virtual int reserve(int fd, off_t size) = 0;
   virtual int rename(const char* from, const char* to) = 0;
   virtual int unlink(const char* path) = 0;
+  // A second name for a file (a hard link), and the sync of a file's or a
+  // folder's data to the disk.
+  virtual int link(const char* from, const char* to) = 0;
+  virtual int fsync(int fd) = 0;
 };
 
 // The real file system.
@@ -45,6 +49,8 @@ class disk_file_system : public file_system {
   int reserve(int fd, off_t size) override;
   int rename(const char* from, const char* to) override;
   int unlink(const char* path) override;
+  int link(const char* from, const char* to) override;
+  int fsync(int fd) override;
 };
 
 // The one real file system of the process.

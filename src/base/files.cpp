@@ -33,9 +33,12 @@ out_file::~out_file() {
   if (fd_ >= 0) fs_->close(fd_);
 }
 
-void out_file::open(const std::string& path, const std::string& name, std::string where, file_system& fs) {
+static_assert(out_file::kReplace == (O_CREAT | O_TRUNC));
+
+void out_file::open(const std::string& path, const std::string& name, std::string where, file_system& fs,
+                    int flags) {
   close();
-  int fd = fs.open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = fs.open(path.c_str(), O_WRONLY | O_CLOEXEC | flags, 0666);
   if (fd < 0) fail(std::move(where), open_error_message(errno, name));
   fs_ = &fs;
   fd_ = fd;

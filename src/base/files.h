@@ -20,6 +20,7 @@ std::string open_error_message(int err, const std::string& name);
 // An output file, created or truncated on open. Not copyable.
 class out_file {
  public:
+  static constexpr int kReplace = 01100;  // O_CREAT | O_TRUNC
   out_file() = default;
   out_file(const out_file&) = delete;
   out_file& operator=(const out_file&) = delete;
@@ -29,7 +30,9 @@ class out_file {
   // open here is closed (checked) first. Messages call the file `name`
   // (the final name of a file written under a temporary one); `where` names
   // the writer for the first line of an error.
-  void open(const std::string& path, const std::string& name, std::string where, file_system& fs = disk());
+  // `flags` are the open flags beside O_WRONLY and O_CLOEXEC.
+  void open(const std::string& path, const std::string& name, std::string where, file_system& fs = disk(),
+            int flags = kReplace);
   void open(const std::string& name, std::string where, file_system& fs = disk()) {
     open(name, name, std::move(where), fs);
   }

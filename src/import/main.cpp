@@ -10,7 +10,7 @@
 
 #include "base/console.h"
 #include "base/fatal_error.h"
-#include "base/output_set.h"
+#include "base/interrupts.h"
 #include "import/import_program.h"
 
 int main(int argc, char** argv) {
@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
   }
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
-  icecomp::output_set::remove_temporaries_on_signals();
+  // Before any thread starts, so that every thread inherits the mask.
+  icecomp::take_interrupts_in_one_thread();
 
   std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   // Progress lines only on a terminal; a log file gets the summary alone.
@@ -33,11 +34,15 @@ int main(int argc, char** argv) {
   icecomp::console out(1);
   try {
     icecomp::import::run_import(args, progress, out);
+    progress.flush();
+    out.flush();
+    icecomp::end_interrupts();
     return 0;
   } catch (const icecomp::fatal_error& e) {
     progress.flush();
     out.flush();
     std::fprintf(stderr, "%s\n%s\n", e.where().c_str(), e.message().c_str());
+    icecomp::end_interrupts();
     return e.status();
   }
 }

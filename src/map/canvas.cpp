@@ -55,12 +55,14 @@ void canvas::text(const std::string& text, double x, double y, double size, doub
   cairo_restore(cr_);
 }
 
-void canvas::write_png(const std::string& path) const {
+void canvas::write_png(const std::string& path, const std::vector<std::string>& inputs) const {
   cairo_surface_flush(surface_);
   // Written under a temporary name and renamed when complete, as every
   // output of the tools: a failed write leaves an earlier picture as it was.
+  require_output_folder(path, "map picture");
   output_set outputs;
   const std::string temporary = outputs.create_path(path, "map picture");
+  for (const std::string& input : inputs) outputs.require_not_input(input, "input");
   const cairo_status_t status = cairo_surface_write_to_png(surface_, temporary.c_str());
   if (status != CAIRO_STATUS_SUCCESS) {
     fail("map picture", "Cannot write file '" + printable(path) + "': " + cairo_status_to_string(status) +

@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <string>
+#include <vector>
 
 #include "map/palette.h"
 
@@ -34,7 +35,9 @@ class canvas {
 
   // Writes the picture as PNG; a file that cannot be written ends the run
   // naming it.
-  void write_png(const std::string& path) const;
+  // `inputs` are the files the picture was drawn from: none of them may be
+  // the picture's own name.
+  void write_png(const std::string& path, const std::vector<std::string>& inputs = {}) const;
 
  private:
   void select_font(double size, bool bold) const;

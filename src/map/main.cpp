@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/fatal_error.h"
+#include "base/interrupts.h"
 #include "map/map_program.h"
 
 namespace {
@@ -26,7 +27,10 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any thread starts: a signal removes the picture's temporary.
+  icecomp::take_interrupts_in_one_thread();
   const int status = run(argc, argv);
+  icecomp::end_interrupts();
   // Hands back cairo's and fontconfig's font caches, so that a leak
   // checker sees only what the program itself failed to release.
   cairo_debug_reset_static_data();

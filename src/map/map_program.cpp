@@ -58,7 +58,7 @@ void plot_series(const map_options& options, std::FILE* out) {
   canvas picture(layout.width, layout.height);
   draw_series(picture, layout, rows,
               "Sea-ice extent and area  ·  " + std::filesystem::path(options.input).filename().string());
-  picture.write_png(output);
+  picture.write_png(output, {options.input});
   std::fprintf(out, "Wrote %s (%d x %d pixels, %zu months)\n", output.c_str(), layout.width, layout.height,
                rows.size());
 }
@@ -73,10 +73,12 @@ void draw_map(map_options options, std::FILE* out) {
 
   month_grid grid;
   std::string stem;
+  std::vector<std::string> run_files;
   if (netcdf) {
     require_file(options.input, "NetCDF file", "give the NetCDF file a composite run wrote");
     grid = read_netcdf_month(options.input, kind, options.month);
     stem = options.input.substr(0, options.input.size() - 3);
+    run_files.push_back(options.input);
   } else {
     const std::string file = byte_grid_file(options.input, kind);
     require_file(file, "byte-grid composite file",
@@ -85,6 +87,10 @@ void draw_map(map_options options, std::FILE* out) {
     grid = read_byte_grid_month(options.input, kind, options.month,
                                 missing_code(static_cast<int16_t>(options.nodata)));
     stem = options.input;
+    // The picture replaces none of the run's byte grids.
+    for (map_kind other :
+         {map_kind::mean, map_kind::count, map_kind::maximum, map_kind::minimum, map_kind::source})
+      run_files.push_back(byte_grid_file(options.input, other));
   }
   const std::string output = options.output.empty() ? stem + "_" + std::string(kind_name(kind)) + "_" +
                                                           format_year_month(grid.when) + ".png"
@@ -104,7 +110,7 @@ void draw_map(map_options options, std::FILE* out) {
   canvas picture(layout.width, layout.height);
   worker_pool pool;
   draw_month_map(picture, grid, layout, projection, pool, overlays);
-  picture.write_png(output);
+  picture.write_png(output, run_files);
   std::fprintf(out, "Wrote %s (%d x %d pixels)\n", output.c_str(), layout.width, layout.height);
 }
 

@@ -86,6 +86,10 @@ class netcdf_file {
   int id_ = -1;
 };
 
+// Times past this many days from 1900 (about 2,700 years) are no dates of
+// a composite.
+constexpr double kMostDays = 1e6;
+
 // The calendar month of a time value in days since 1900-01-01.
 year_month month_of_days(double days) {
   using namespace std::chrono;
@@ -200,6 +204,12 @@ month_grid read_netcdf_month(const std::string& path, map_kind kind, std::option
     fail(path, std::string("The time axis is not in '") + kNcTimeUnits + "'");
   const std::vector<double> days = file.values(time, shape[0]);
   if (days.empty()) fail(path, "The file holds no month");
+  // The date arithmetic holds days within some thousands of years only.
+  for (const double d : days) {
+    if (!std::isfinite(d) || std::fabs(d) > kMostDays)
+      fail(path, "The time axis holds a value that is no date of the composites (" + std::to_string(d) +
+                     " days since 1900-01-01); give the NetCDF file a composite run wrote");
+  }
 
   month_grid grid;
   grid.kind = kind;

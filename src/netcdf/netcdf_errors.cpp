@@ -13,6 +13,12 @@ void netcdf_write_failed(const std::string& display_name, const std::string& tex
 
 void check_nc(int status, const std::string& display_name, std::string_view step) {
   if (status == NC_NOERR) return;
+  // Out of memory is an allocation failure, as anywhere else in the run.
+  if (status == NC_ENOMEM) {
+    throw fatal_error(
+        kExitAlloc, kNetcdfWhere,
+        "Error writing file '" + display_name + "': " + nc_strerror(status) + " (" + std::string(step) + ")");
+  }
   netcdf_write_failed(display_name, std::string(nc_strerror(status)) + " (" + std::string(step) + ")");
 }
 

@@ -1,11 +1,14 @@
 #include "settings/options.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "base/fatal_error.h"
 #include "base/fixed_format.h"
 #include "base/min_obs.h"
+#include "base/month_period.h"
 #include "base/netcdf_layout.h"
 #include "base/source_counts.h"
 #include "settings/free_format.h"
@@ -41,7 +44,8 @@ enum class option_id {
   regions_field,
   region_series,
   threads,
-  quiet
+  quiet,
+  fsync
 };
 
 inline constexpr int kNoNumberDefault = INT32_MIN;
@@ -60,7 +64,7 @@ struct option_spec {
 };
 
 // Tried in this order; the first that matches decides.
-constexpr std::array<option_spec, 18> kOptions = {{
+constexpr std::array<option_spec, 19> kOptions = {{
     {"-i", option_id::ctl_list, "FILE", "control list of regional grid files", "(default ctl_ct.txt)"},
     {"-o", option_id::prefix, "PREFIX", "prefix of every output file name", "(default ct_blended)"},
     {"-y", option_id::period, "M1,Y1,M2,Y2", "composite period, month/year to month/year",
@@ -84,6 +88,7 @@ constexpr std::array<option_spec, 18> kOptions = {{
      "(default none)"},
     {"--threads", option_id::threads, "N", "threads of the run, 1..1024", "(default all)"},
     {"--quiet", option_id::quiet, "", "no progress display", ""},
+    {"--fsync", option_id::fsync, "", "outputs synced to the disk before and after the renames", ""},
 }};
 
 const option_spec* match_option(std::string_view arg) {
@@ -91,6 +96,40 @@ const option_spec* match_option(std::string_view arg) {
     if (o.is_long() ? arg == o.text : arg.substr(0, o.text.size()) == o.text) return &o;
   }
   return nullptr;
+}
+
+// The edit distance of two texts (insertions, deletions, changes).
+size_t edit_distance(std::string_view a, std::string_view b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+[[noreturn]] void refuse_unknown_long_option(std::string_view arg) {
+  const std::string_view name = arg.substr(0, arg.find('='));
+  std::string_view nearest = "--help";
+  size_t best = edit_distance(name, nearest);
+  auto consider = [&](std::string_view known) {
+    if (edit_distance(name, known) < best) {
+      best = edit_distance(name, known);
+      nearest = known;
+    }
+  };
+  consider("--version");
+  for (const option_spec& o : kOptions) {
+    if (o.is_long()) consider(o.text);
+  }
+  fail("option '" + printable(name) + "'",
+       "Unknown option; the nearest is " + std::string(nearest) + " (see icecomp -h)");
 }
 
 info_request info_request_of(std::string_view arg) {
@@ -158,10 +197,10 @@ void take_value(run_settings& s, const option_spec& o, std::string_view whole,
     case option_id::nodata:
       return read_one(value, s.nodata_value, where);
     case option_id::netcdf:
-      s.netcdf_file = take_name(o, whole, warnings);
-      return;
     case option_id::series:
-      s.series_file = take_name(o, whole, warnings);
+      // An empty name would leave the file unwritten without a word.
+      if (whole.empty()) fail(where, "The file name is empty; give the name of the file to write");
+      (o.id == option_id::netcdf ? s.netcdf_file : s.series_file) = take_name(o, whole, warnings);
       return;
     case option_id::regions:
       s.regions_file = take_name(o, whole, warnings);
@@ -191,6 +230,7 @@ void take_value(run_settings& s, const option_spec& o, std::string_view whole,
       if (s.threads < 1 || s.threads > kMostThreads) fail(where, "The thread count must lie within 1..1024");
       return;
     case option_id::quiet:
+    case option_id::fsync:
       return;
   }
 }
@@ -240,6 +280,19 @@ void check_values(const run_settings& s, std::vector<std::string>& warnings) {
                          "1..12 only");
     }
   }
+  if (months_of_period(s.period).empty()) {
+    const composite_period& p = s.period;
+    warnings.push_back("the period -y " + std::to_string(p.mm_start) + "," + std::to_string(p.yy_start) +
+                       "," + std::to_string(p.mm_end) + "," + std::to_string(p.yy_end) +
+                       " ends before it begins; the composites hold no month");
+  }
+  if (s.min_obs != kDefaultMinObs && s.netcdf_file.empty() && s.series_file.empty() &&
+      s.region_series_file.empty()) {
+    warnings.push_back("--min-obs " + std::to_string(s.min_obs) +
+                       " changes nothing without --netcdf, --series or --region-series (the byte grids and "
+                       "CPT files take every "
+                       "observation)");
+  }
   if (!s.regions_file.empty() && s.region_series_file.empty() && s.netcdf_file.empty()) {
     warnings.push_back("--regions is used by --region-series and --netcdf only; no output takes the mask");
   }
@@ -270,14 +323,35 @@ info_request scan_options(run_settings& s, std::span<const std::string_view> arg
   std::vector<std::string>& warnings = warnings_out != nullptr ? *warnings_out : dropped;
   for (size_t i = 0; i < args.size(); ++i) {
     if (info_request r = info_request_of(args[i]); r != info_request::none) return r;
-    const option_spec* o = match_option(args[i].substr(0, kArgumentChars));
+    const std::string_view arg = args[i].substr(0, kArgumentChars);
+    // A long option may carry its value after '=' (--netcdf=x.nc).
+    std::optional<std::string_view> inline_value;
+    const option_spec* o = match_option(arg);
+    if (const size_t eq = arg.find('=');
+        o == nullptr && arg.starts_with("--") && eq != std::string_view::npos) {
+      o = match_option(arg.substr(0, eq));
+      if (o != nullptr && o->is_long()) {
+        inline_value = args[i].substr(eq + 1);
+      } else {
+        o = nullptr;
+      }
+    }
     if (o == nullptr) {
-      warnings.push_back("the argument '" + printable(args[i].substr(0, kArgumentChars)) +
-                         "' is no option; skipped");
+      // A misspelt long option would silently leave its file unwritten;
+      // a bare "--" is skipped like any other argument.
+      if (arg.starts_with("--") && arg.size() > 2) refuse_unknown_long_option(arg);
+      warnings.push_back("the argument '" + printable(arg) + "' is no option; skipped");
       continue;
     }
-    if (o->id == option_id::quiet) {
-      s.quiet = true;
+    if (o->value.empty()) {
+      if (inline_value) {
+        fail("option " + std::string(o->text), "The option takes no value; give it alone (see icecomp -h)");
+      }
+      (o->id == option_id::quiet ? s.quiet : s.sync_to_disk) = true;
+      continue;
+    }
+    if (inline_value) {
+      take_value(s, *o, *inline_value, warnings);
       continue;
     }
     if (++i == args.size()) {  // no value left: the option changes nothing

@@ -25,12 +25,15 @@ struct scanned_options {
 
 // The defaults, then `args` (the arguments after the program name) scanned
 // left to right, then the checks. The long options (--netcdf,
-// --netcdf-deflate, --min-obs, --series, --quiet) are matched whole; the
-// others by prefix in table order (-i, -o, -y, -p, -tsv, -varsk, -9), so
+// --netcdf-deflate, --min-obs, --series, --quiet, --fsync) are matched
+// whole, and also take their value after '=' (--netcdf=x.nc); an unknown
+// "--name" ends the run naming the nearest long option. The others are
+// matched by prefix in table order (-i, -o, -y, -p, -tsv, -varsk, -9), so
 // "-input" is "-i" and "-tsv2" is "-tsv". An option with a value consumes
 // the next argument as its value whatever it holds (only its first 250
 // characters); an option that is the last argument changes nothing; every
-// other argument is skipped. A non-empty period must lie within
+// other argument (a bare "--" too) is skipped. An empty --netcdf or
+// --series name is refused. A non-empty period must lie within
 // 1901..2020, --min-obs must be at least 1 and --netcdf-deflate within
 // 0..9. Opens no file.
 scanned_options read_options(std::span<const std::string_view> args);

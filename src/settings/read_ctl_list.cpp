@@ -12,6 +12,9 @@ namespace {
 
 // Only this many characters of a control list line are read.
 constexpr size_t kLineChars = kControlLineChars;
+// A list of 20 entries with comments fits many times over; a longer input
+// (/dev/zero, a wrong file) ends the run instead of being read for ever.
+constexpr int64_t kMostListBytes = int64_t{16} << 20;
 
 // Hands out the lines of a file one by one: split on LF, a CR directly
 // before the LF dropped, a last line without LF included, each line cut to
@@ -19,7 +22,7 @@ constexpr size_t kLineChars = kControlLineChars;
 // line or file costs no more memory than a block and one line.
 class line_reader {
  public:
-  explicit line_reader(in_file& file) : file_(file) {}
+  line_reader(in_file& file, std::string name) : file_(file), name_(std::move(name)) {}
 
   // The next line into `line`; false once the file is exhausted.
   bool next(std::string& line) {
@@ -47,13 +50,20 @@ class line_reader {
 
   bool refill() {
     if (eof_) return false;
+    if (taken_ >= kMostListBytes) {
+      fail(printable(name_), "The control list is longer than 16 MB; give a control list of at most " +
+                                 std::to_string(kMaxEntries) + " entries");
+    }
     size_ = file_.read(block_, sizeof block_);
+    taken_ += static_cast<int64_t>(size_);
     pos_ = 0;
     if (size_ < sizeof block_) eof_ = true;
     return size_ > 0;
   }
 
   in_file& file_;
+  std::string name_;
+  int64_t taken_ = 0;
   char block_[65536];
   size_t size_ = 0;
   size_t pos_ = 0;
@@ -103,7 +113,7 @@ std::vector<ctl_entry> read_ctl_list(const std::string& name, file_system& fs) {
   std::vector<ctl_entry> entries;
   in_file list;
   list.open(name, "control list", fs);
-  line_reader lines(list);
+  line_reader lines(list, name);
   std::string line;
   for (int64_t line_no = 1; lines.next(line); ++line_no) {
     if (is_blank_line(line) || is_comment_line(line)) continue;

@@ -59,6 +59,8 @@ struct run_settings {
   int32_t threads = 0;
   // --quiet: no progress display.
   bool quiet = false;
+  // --fsync: the outputs are synced to the disk before and after the commit.
+  bool sync_to_disk = false;
 
   // The control entries, in list order (filled from the control list).
   std::vector<ctl_entry> entries;

@@ -213,8 +213,8 @@ std::vector<fault_case> missing_and_unusable_files() {
        .err = "byte-grid composite file\nPermission denied trying to open file 'ct_blended_max.dat'\n",
        .absent = join(slice(kDat, 0, 2), slice(kDat, 3, 5)),
        // The old file is left as it was.
-       .check = [](const scratch_dir& d) { EXPECT_EQ(read_file(d.file("ct_blended_max.dat")), "old"); },
-       .needs_file_modes = true},
+       // Root, too, leaves a read-only output alone.
+       .check = [](const scratch_dir& d) { EXPECT_EQ(read_file(d.file("ct_blended_max.dat")), "old"); }},
       {.name = "OutputFileIsAFolder",
        .lay = [](const scratch_dir& d) { std::filesystem::create_directory(d.file("ct_blended_min.dat")); },
        .err = "byte-grid composite file\nCannot open file 'ct_blended_min.dat': Is a directory\n",

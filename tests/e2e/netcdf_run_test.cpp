@@ -344,7 +344,10 @@ TEST_F(NetcdfRun, FileInAMissingFolderEndsTheRunNamingIt) {
   const run_result r =
       run_icecomp({"-y", "1,1970,1,1970", "--netcdf", "nowhere/out.nc"}, dir.path().string());
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "NetCDF file\nFile 'nowhere/out.nc' does not exist\n");
+  EXPECT_EQ(
+      r.err,
+      "NetCDF file\nFolder 'nowhere/' of file 'nowhere/out.nc' does not exist; create it or give a name "
+      "in an existing folder\n");
 }
 
 // Without a value the option changes nothing, like every other option.

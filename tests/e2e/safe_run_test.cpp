@@ -1,7 +1,7 @@
 // The real executable around failures it can see coming and ones it
 // cannot: the early checks fail before any progress line and change
-// nothing, an output that is an input is refused, SIGINT, SIGTERM and
-// SIGHUP leave the outputs of the last good run, a closed stdout changes no
+// nothing, an output that is an input is refused, SIGINT, SIGTERM, SIGHUP
+// and SIGQUIT leave the outputs of the last good run, a closed stdout changes no
 // output, names in messages show control characters as '?', and each
 // warning is one line on stderr that leaves the run as it would be.
 #include <fcntl.h>
@@ -126,8 +126,7 @@ std::vector<early_case> early_cases() {
              ASSERT_EQ(chmod(d.file("ct_blended_min.tsv").c_str(), 0444), 0);
            },
        .args = join(kOneMonth, {"-p", "1", "-tsv", "2"}),
-       .err = "CPT text composite file\nPermission denied trying to open file 'ct_blended_min.tsv'\n",
-       .needs_file_modes = true},
+       .err = "CPT text composite file\nPermission denied trying to open file 'ct_blended_min.tsv'\n"},
       // An output that is an input: named both, before anything changes.
       {.name = "RunLogIsTheControlList",
        .lay =
@@ -240,7 +239,7 @@ TEST_P(Interrupted, RemovesEveryTemporaryAndEndsByTheSignal) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,
                          ::testing::Values(signal_case{SIGINT, "SIGINT"}, signal_case{SIGTERM, "SIGTERM"},
-                                           signal_case{SIGHUP, "SIGHUP"}),
+                                           signal_case{SIGHUP, "SIGHUP"}, signal_case{SIGQUIT, "SIGQUIT"}),
                          [](const ::testing::TestParamInfo<signal_case>& info) { return info.param.name; });
 
 // Two entries and a one-month archive: a run with progress lines and every

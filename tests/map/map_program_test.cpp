@@ -1,6 +1,7 @@
 // icecomp-map as a user runs it: the series plot, the usage, and the
 // failures, each with status 2 and a message naming the file or option.
 #include <gtest/gtest.h>
+#include <netcdf.h>
 
 #include <cmath>
 
@@ -101,10 +102,25 @@ TEST(MapProgram, HelpPrintsTheUsage) {
   EXPECT_NE(r.out.find("--nodata"), std::string::npos);
 }
 
+// A NetCDF file of the fixture whose first time is `days`.
+void write_netcdf_with_time(const std::string& path, double days) {
+  testing::write_netcdf(path);
+  int id = -1;
+  int var = -1;
+  ASSERT_EQ(nc_open(path.c_str(), NC_WRITE, &id), NC_NOERR);
+  ASSERT_EQ(nc_inq_varid(id, "time", &var), NC_NOERR);
+  const size_t first = 0;
+  EXPECT_EQ(nc_put_var1_double(id, var, &first, &days), NC_NOERR);
+  EXPECT_EQ(nc_close(id), NC_NOERR);
+}
+
 TEST(MapProgram, FailuresGiveStatusTwoAndSayWhatToDo) {
   scratch_dir dir;
   testing::write_byte_grids(dir.file("run"));
   write_file(dir.file("run_series.csv"), series_csv());
+  testing::write_netcdf(dir.file("two.nc"));
+  write_netcdf_with_time(dir.file("nan_time.nc"), std::nan(""));
+  write_netcdf_with_time(dir.file("huge_time.nc"), 1e300);
   struct failure {
     std::vector<std::string> args;
     const char* where;    // first line of stderr
@@ -123,7 +139,18 @@ TEST(MapProgram, FailuresGiveStatusTwoAndSayWhatToDo) {
       {{"--crs", "EPSG:99999999", "run"}, "option --crs 'EPSG:99999999'", "give a CRS PROJ knows"},
       {{}, "command line", "No input"},
       {{"run", "other"}, "command line", "More than one input"},
-      {{"-o", "no/such/folder/m.png", "run"}, "map picture", "File 'no/such/folder/m.png' does not exist"},
+      {{"-o", "no/such/folder/m.png", "run"},
+       "map picture",
+       "Folder 'no/such/folder/' of file 'no/such/folder/m.png' does not exist"},
+      // The picture never replaces what it was drawn from, in any spelling.
+      {{"--month", "1971-03", "-o", "run_mea.dat", "run"}, "map picture", "is also an input of this run"},
+      {{"--month", "1971-03", "-o", "./run_num.dat", "run"}, "map picture", "is also an input of this run"},
+      {{"--month", "1971-03", "-o", "two.nc", "two.nc"}, "map picture", "is also an input of this run"},
+      {{"-o", "run_series.csv", "--series", "run_series.csv"}, "map picture", "is also an input of this run"},
+      // A CRS centred on the south pole shows none of the grid.
+      {{"--crs", "EPSG:3031", "run"}, "option --crs 'EPSG:3031'", "does not project to an area"},
+      {{"nan_time.nc"}, "nan_time.nc", "The time axis holds a value that is no date"},
+      {{"huge_time.nc"}, "huge_time.nc", "The time axis holds a value that is no date"},
   };
   for (const failure& f : failures) {
     const auto r = run_map(f.args, dir.path().string());
@@ -137,6 +164,21 @@ TEST(MapProgram, FailuresGiveStatusTwoAndSayWhatToDo) {
     EXPECT_TRUE(r.out.empty()) << joined << r.out;
   }
   EXPECT_FALSE(file_exists(dir.file("run_mea_1975-03.png")));
+  EXPECT_EQ(testing::png_image(dir.file("run_mea.dat")).ok(), false);
+}
+
+// A CRS that stretches the grid north-south still gives a picture at most
+// twice as tall as it is wide.
+TEST(MapProgram, TallProjectionIsKeptToTwiceTheWidth) {
+  scratch_dir dir;
+  testing::write_byte_grids(dir.file("run"));
+  const auto r = run_map({"--month", "1971-03", "--crs", "EPSG:3857", "--width", "400", "-o", "m.png", "run"},
+                         dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const testing::png_image png(dir.file("m.png"));
+  ASSERT_TRUE(png.ok());
+  EXPECT_EQ(png.width(), 400);
+  EXPECT_LE(png.height(), 800);
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ TEST(Options, ScanTable) {
       {{"-o", ""}, prefix("")},
       {{"-o"}, none},
       {{"", "-", "--", "-9x", "7"}, nodata(7)},
-      {{"-help", "-hx", "--versions", "-"}, none},
+      {{"-help", "-hx", "-"}, none},
       {{"--threads", "4"}, threads(4)},
       {{"--threads", "1", "--threads", "1024"}, threads(1024)},
   };
@@ -219,7 +219,6 @@ TEST(Options, HelpAndVersionRequests) {
       {{"-i", "-h"}, info_request::none},
       {{"-o", "--version"}, info_request::none},
       {{"-help"}, info_request::none},
-      {{"--help=1"}, info_request::none},
   };
   for (const auto& c : cases) {
     std::string joined;

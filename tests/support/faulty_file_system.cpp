@@ -156,4 +156,52 @@ int faulty_file_system::reserve(int fd, off_t size) {
   return real_.reserve(fd, size);
 }
 
+void faulty_file_system::fail_nth_rename(int n, int err) {
+  std::lock_guard lock(mutex_);
+  fail_rename_at_ = n;
+  rename_err_ = err;
+}
+
+void faulty_file_system::fail_links(int err) {
+  std::lock_guard lock(mutex_);
+  link_err_ = err;
+}
+
+std::vector<std::string> faulty_file_system::renamed_onto() const {
+  std::lock_guard lock(mutex_);
+  return renamed_onto_;
+}
+
+void faulty_file_system::before_nth_rename(int n, std::function<void()> act) {
+  std::lock_guard lock(mutex_);
+  act_at_ = n;
+  act_ = std::move(act);
+}
+
+int faulty_file_system::rename(const char* from, const char* to) {
+  std::function<void()> act;
+  {
+    std::lock_guard lock(mutex_);
+    renamed_onto_.push_back(to);
+    if (static_cast<int>(renamed_onto_.size()) == act_at_) act = act_;
+    if (static_cast<int>(renamed_onto_.size()) == fail_rename_at_) {
+      errno = rename_err_;
+      return -1;
+    }
+  }
+  if (act) act();
+  return real_.rename(from, to);
+}
+
+int faulty_file_system::link(const char* from, const char* to) {
+  {
+    std::lock_guard lock(mutex_);
+    if (link_err_ != 0) {
+      errno = link_err_;
+      return -1;
+    }
+  }
+  return real_.link(from, to);
+}
+
 }  // namespace icecomp::testing

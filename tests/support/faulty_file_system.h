@@ -11,9 +11,11 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "base/file_system.h"
 
@@ -53,8 +55,20 @@ class faulty_file_system : public file_system {
   int fstat(int fd, struct stat* st) override { return real_.fstat(fd, st); }
   int stat(const char* path, struct stat* st) override { return real_.stat(path, st); }
   int reserve(int fd, off_t size) override;
-  int rename(const char* from, const char* to) override { return real_.rename(from, to); }
+  int rename(const char* from, const char* to) override;
   int unlink(const char* path) override { return real_.unlink(path); }
+  int link(const char* from, const char* to) override;
+  int fsync(int fd) override { return real_.fsync(fd); }
+
+  // Renames onto the `n`-th final name renamed onto (from 1, in the order
+  // of the calls) fail with `err`; links fail with `err` (a file system
+  // without them).
+  void fail_nth_rename(int n, int err = EIO);
+  void fail_links(int err = EPERM);
+  // Calls `act` just before the `n`-th rename (from 1) is made.
+  void before_nth_rename(int n, std::function<void()> act);
+  // The targets of every rename so far, in order.
+  std::vector<std::string> renamed_onto() const;
 
  private:
   static constexpr size_t kNoLimit = static_cast<size_t>(-1);
@@ -87,6 +101,12 @@ class faulty_file_system : public file_system {
   mutable std::mutex mutex_;  // the record reader reads on a thread of its own
   std::map<std::string, fault> faults_;
   std::map<int, open_file> open_;
+  int fail_rename_at_ = 0;
+  int rename_err_ = 0;
+  int link_err_ = 0;
+  int act_at_ = 0;
+  std::function<void()> act_;
+  std::vector<std::string> renamed_onto_;
 };
 
 }  // namespace icecomp::testing
