@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/civil_days.h"
+
 namespace icecomp::import {
 
 namespace {
@@ -83,28 +85,11 @@ std::optional<civil_date> date_in_file_name(std::string_view path) {
   return std::nullopt;
 }
 
-// Days-from-civil and its inverse on 400-year eras, exact for every date.
-int64_t days_from_civil(const civil_date& d) {
-  const int64_t y = d.year - (d.month <= 2 ? 1 : 0);
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t mp = (d.month + 9) % 12;
-  const int64_t doy = (153 * mp + 2) / 5 + d.day - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
+int64_t days_from_civil(const civil_date& d) { return icecomp::days_from_civil(d.year, d.month, d.day); }
 
-civil_date civil_from_days(int64_t z) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  const int64_t day = doy - (153 * mp + 2) / 5 + 1;
-  const int64_t month = mp < 10 ? mp + 3 : mp - 9;
-  const int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-  return {static_cast<int32_t>(year), static_cast<int32_t>(month), static_cast<int32_t>(day)};
+civil_date civil_from_days(int64_t days) {
+  const civil_day c = icecomp::civil_from_days(days);
+  return {static_cast<int32_t>(c.year), static_cast<int32_t>(c.month), static_cast<int32_t>(c.day)};
 }
 
 std::optional<civil_date> date_of_time_value(double value, std::string_view units) {
