@@ -7,6 +7,7 @@
 
 #include "base/fatal_error.h"
 #include "base/region_module.h"
+#include "map/geographic_line.h"
 #include "map/mask_outlines.h"
 
 namespace icecomp::map {
@@ -203,27 +204,7 @@ void stroke_layer(const canvas& picture, const map_layout& layout, const map_pro
         x[k] = line[k].first;
         y[k] = line[k].second;
       }
-      projection.forward(x.data(), y.data(), x.size());
-      // Break where a point does not project, or where the map's own cut
-      // (at 180 in a cylindrical projection) sends the line across it.
-      bool drawing = false;
-      double last_x = 0, last_y = 0;
-      for (size_t k = 0; k < x.size(); ++k) {
-        if (!std::isfinite(x[k]) || !std::isfinite(y[k])) {
-          drawing = false;
-          continue;
-        }
-        const double px = layout.pixel_x(x[k]), py = layout.pixel_y(y[k]);
-        if (drawing && std::hypot(px - last_x, py - last_y) < layout.width / 4.0) {
-          cairo_line_to(cr, px, py);
-        } else {
-          cairo_move_to(cr, px, py);
-        }
-        drawing = true;
-        last_x = px;
-        last_y = py;
-      }
-      cairo_stroke(cr);
+      stroke_geographic(picture, layout, projection, x, y);
     }
   }
   cairo_restore(cr);
