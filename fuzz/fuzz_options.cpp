@@ -40,9 +40,10 @@ void scan(const std::vector<std::string_view>& args) {
     if ((e.where() == "option --quiet" || e.where() == "option --fsync") &&
         e.message() == "The option takes no value; give it alone (see icecomp -h)")
       return;
-    if ((is_option_where(e.where(), "--netcdf") || is_option_where(e.where(), "--series")) &&
-        e.message() == "The file name is empty; give the name of the file to write")
-      return;
+    if (e.message().starts_with("The file name is empty; give the name of the file to ")) {
+      for (const char* o : {"--netcdf", "--series", "--regions", "--regions-names", "--region-series"})
+        if (is_option_where(e.where(), o)) return;
+    }
     require(is_option_where(e.where()), "unexpected where-line '" + e.where() + "'");
     const bool range =
         (is_option_where(e.where(), "--netcdf-deflate") &&

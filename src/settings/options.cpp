@@ -153,6 +153,14 @@ std::string take_name(const option_spec& o, std::string_view value, std::vector<
   return text250(value.substr(0, kArgumentChars));
 }
 
+// The name of a file that an option asks for: an empty one would leave the
+// option without effect and without a word, so it is refused.
+std::string take_file_name(const option_spec& o, std::string_view value, std::vector<std::string>& warnings,
+                           const std::string& where, const char* to) {
+  if (value.empty()) fail(where, std::string("The file name is empty; give the name of the file to ") + to);
+  return take_name(o, value, warnings);
+}
+
 // NAME=VALUE as a global attribute of the NetCDF file: the name a valid
 // one that the tool does not own, the value the rest of the argument.
 netcdf_attribute netcdf_attribute_of(std::string_view whole, const std::string& where) {
@@ -197,22 +205,22 @@ void take_value(run_settings& s, const option_spec& o, std::string_view whole,
     case option_id::nodata:
       return read_one(value, s.nodata_value, where);
     case option_id::netcdf:
+      s.netcdf_file = take_file_name(o, whole, warnings, where, "write");
+      return;
     case option_id::series:
-      // An empty name would leave the file unwritten without a word.
-      if (whole.empty()) fail(where, "The file name is empty; give the name of the file to write");
-      (o.id == option_id::netcdf ? s.netcdf_file : s.series_file) = take_name(o, whole, warnings);
+      s.series_file = take_file_name(o, whole, warnings, where, "write");
       return;
     case option_id::regions:
-      s.regions_file = take_name(o, whole, warnings);
+      s.regions_file = take_file_name(o, whole, warnings, where, "read");
       return;
     case option_id::regions_names:
-      s.regions_names_file = take_name(o, whole, warnings);
+      s.regions_names_file = take_file_name(o, whole, warnings, where, "read");
       return;
     case option_id::regions_field:
       s.regions_field = take_name(o, whole, warnings);
       return;
     case option_id::region_series:
-      s.region_series_file = take_name(o, whole, warnings);
+      s.region_series_file = take_file_name(o, whole, warnings, where, "write");
       return;
     case option_id::netcdf_deflate:
       read_one(value, s.netcdf_deflate, where);

@@ -95,7 +95,15 @@ INSTANTIATE_TEST_SUITE_P(
                       refused_case{"EmptySeriesName",
                                    {"--series="},
                                    "option --series, value ''",
-                                   "The file name is empty; give the name of the file to write"}),
+                                   "The file name is empty; give the name of the file to write"},
+                      refused_case{"EmptyRegionSeriesName",
+                                   {"--region-series", ""},
+                                   "option --region-series, value ''",
+                                   "The file name is empty; give the name of the file to write"},
+                      refused_case{"EmptyMaskName",
+                                   {"--regions="},
+                                   "option --regions, value ''",
+                                   "The file name is empty; give the name of the file to read"}),
     [](const ::testing::TestParamInfo<refused_case>& info) { return info.param.name; });
 
 TEST(SettingWarnings, EmptyPeriodAndIdleMinimumOfObservations) {
