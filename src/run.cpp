@@ -19,7 +19,7 @@
 #include "ingest/read_bld.h"
 #include "ingest/read_grd.h"
 #include "ingest/record_reader.h"
-#include "netcdf/write_netcdf.h"
+#include "netcdf/netcdf_writer.h"
 #include "output/file_sizes.h"
 #include "output/output_kind.h"
 #include "output/write_grd.h"
@@ -163,11 +163,12 @@ void ingest(const run_settings& settings, run_data& data, run_log& log, const ru
 
 void write_composites(const run_settings& settings, const run_data& data,
                       const std::vector<period_month>& months, const prepared_outputs& files,
-                      output_set& outputs, worker_pool& pool, console& con) {
+                      output_set& outputs, worker_pool& pool, console& con,
+                      month_companion* alongside_grids) {
   grid_files grids{};
   for (size_t k = 0; k < kCompositeFiles.size(); ++k)
     grids[static_cast<size_t>(kCompositeFiles[k].kind)] = files.grids[k];
-  write_grids(grids, data.store, months, pool);
+  write_grids(grids, data.store, months, pool, alongside_grids);
   for (size_t k = 0; k < kCompositeFiles.size(); ++k) outputs.close(*files.grids[k]);
   if (settings.cpt() == cpt_variant::none) return;
   for (size_t k = 0; k < kCompositeFiles.size(); ++k) {
@@ -205,9 +206,9 @@ std::string command_line(std::span<const std::string_view> args) {
   return printable(line);
 }
 
-void write_netcdf_file(const run_settings& settings, const run_data& data,
-                       const std::vector<period_month>& months, const std::string& path,
-                       const run_provenance& provenance, const region_mask& mask, worker_pool& pool) {
+netcdf_content netcdf_content_of(const run_settings& settings, const run_data& data,
+                                 const std::vector<period_month>& months, const run_provenance& provenance,
+                                 const region_mask& mask) {
   netcdf_content c;
   c.months = months;
   c.nodata = settings.nodata();
@@ -224,7 +225,7 @@ void write_netcdf_file(const run_settings& settings, const run_data& data,
   c.created = provenance.created;
   c.regions = mask.empty() ? nullptr : &mask;
   c.attributes = settings.netcdf_attributes;
-  write_netcdf(path, settings.netcdf_file, data.store, c, pool);
+  return c;
 }
 
 // Every output folder of the run is locked before any input is read; what
@@ -299,9 +300,16 @@ void run_sequence(run_settings& read, const run_provenance& provenance, output_s
   }
   data.store.finalise(settings.nodata(), pool, add_to_series);
 
-  write_composites(settings, data, months, files, outputs, pool, con);
-  if (!files.netcdf_path.empty())
-    write_netcdf_file(settings, data, months, files.netcdf_path, provenance, mask, pool);
+  // The NetCDF months are cut and deflated beside the byte grids' pass and
+  // stored as each batch of grid records is written.
+  std::optional<netcdf_content> netcdf_months;
+  std::optional<netcdf_writer> netcdf;
+  if (!files.netcdf_path.empty()) {
+    netcdf_months.emplace(netcdf_content_of(settings, data, months, provenance, mask));
+    netcdf.emplace(files.netcdf_path, settings.netcdf_file, data.store, *netcdf_months);
+  }
+  write_composites(settings, data, months, files, outputs, pool, con, netcdf ? &*netcdf : nullptr);
+  if (netcdf) netcdf->finish();
   if (files.series != nullptr) {
     files.series->write(series_csv(series));
     outputs.close(*files.series);

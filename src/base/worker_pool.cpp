@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace icecomp {
 
@@ -73,6 +74,23 @@ void worker_pool::work_on_job() {
   if (done > 0) finished_ += done;
 }
 
+void worker_pool::run_taken(int64_t k) {
+  if (!failed_) {
+    try {
+      task_(k);
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!error_) error_ = std::current_exception();
+      failed_ = true;
+    }
+  }
+  ++finished_;
+  // The caller is no helper, so wait() is not woken by its tasks; the last
+  // one says so itself.
+  std::lock_guard<std::mutex> lock(mutex_);
+  job_done_.notify_all();
+}
+
 void worker_pool::helper_loop() {
   uint64_t seen = 0;
   std::unique_lock<std::mutex> lock(mutex_);
@@ -118,6 +136,109 @@ void worker_pool::settle() noexcept {
   std::unique_lock<std::mutex> lock(mutex_);
   job_done_.wait(lock, [&] { return finished_ == count_ && busy_ == 0; });
   error_ = nullptr;
+}
+
+}  // namespace icecomp
+
+namespace icecomp {
+
+void worker_pool::stream(size_t count, size_t depth, const std::function<int64_t(size_t)>& tasks,
+                         const std::function<void(size_t, int64_t)>& prepare,
+                         const std::function<void(size_t)>& emit) {
+  if (count == 0) return;
+  depth = std::max<size_t>(depth, 1);
+  // first[k]: the job's index of item k's first task.
+  std::vector<int64_t> first(count + 1, 0);
+  for (size_t k = 0; k < count; ++k) first[k + 1] = first[k] + std::max<int64_t>(tasks(k), 0);
+  std::vector<std::atomic<int64_t>> left(count);
+  for (size_t k = 0; k < count; ++k) left[k] = first[k + 1] - first[k];
+
+  std::mutex m;
+  std::condition_variable item_done;  // the caller waits for its item
+  std::condition_variable room;       // helpers wait for a free set
+  size_t emitted = 0;                 // items emitted; guarded by m
+  bool stop = false;                  // an error: begin no more tasks
+
+  const auto task = [&](int64_t i) {
+    const size_t k = static_cast<size_t>(std::upper_bound(first.begin(), first.end(), i) - first.begin()) - 1;
+    {
+      std::unique_lock<std::mutex> lock(m);
+      room.wait(lock, [&] { return stop || k < emitted + depth; });
+      if (stop) return;
+    }
+    try {
+      prepare(k, i - first[k]);
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(m);
+      stop = true;
+      room.notify_all();
+      item_done.notify_all();
+      throw;
+    }
+    if (--left[k] == 0) {
+      std::lock_guard<std::mutex> lock(m);
+      item_done.notify_all();
+    }
+  };
+
+  if (!begin_job(first[count], task)) {
+    // No helper: every item prepared and emitted here, one after another.
+    for (size_t k = 0; k < count; ++k) {
+      for (int64_t i = first[k]; i < first[k + 1]; ++i) run_taken(next_.fetch_add(1));
+      if (failed_) break;
+      try {
+        emit(k);
+      } catch (...) {
+        next_ = count_;  // the rest is skipped
+        finished_ = count_;
+        throw;
+      }
+      std::lock_guard<std::mutex> lock(m);
+      ++emitted;
+    }
+    next_ = count_;
+    finished_ = count_;
+    wait();
+    return;
+  }
+
+  try {
+    for (size_t k = 0; k < count; ++k) {
+      for (;;) {
+        if (left[k] == 0) break;
+        // Only a task of the item waited for is taken here: one of a later
+        // item could still run when this item is done, and hold up its
+        // emit, which the helpers need for their next set.
+        int64_t i = next_.load();
+        const int64_t limit = first[k + 1];
+        if (i < limit && next_.compare_exchange_weak(i, i + 1)) {
+          run_taken(i);
+          continue;
+        }
+        std::unique_lock<std::mutex> lock(m);
+        item_done.wait(lock, [&] { return stop || left[k] == 0 || (next_.load() < limit); });
+        if (stop) break;
+      }
+      {
+        std::lock_guard<std::mutex> lock(m);
+        if (stop) break;
+      }
+      emit(k);
+      std::lock_guard<std::mutex> lock(m);
+      ++emitted;
+      room.notify_all();
+    }
+  } catch (...) {
+    {
+      std::lock_guard<std::mutex> lock(m);
+      stop = true;
+      room.notify_all();
+    }
+    failed_ = true;
+    settle();
+    throw;
+  }
+  wait();
 }
 
 }  // namespace icecomp

@@ -78,10 +78,23 @@ class worker_pool {
     }
   }
 
+  // Like pipeline, without a pause between items: item k is prepared by
+  // tasks(k) tasks prepare(k, t) on the helpers, up to `depth` items ahead
+  // of the one being emitted, and emitted by emit(k) on the caller's thread
+  // as soon as its tasks are done, in order; while it waits the caller
+  // takes that item's tasks too. So item k's place in a ring of `depth` sets may be
+  // reused for item k + depth once k is emitted. When a task or emit
+  // throws, no new task begins, the tasks in flight finish, and the first
+  // exception leaves here.
+  void stream(size_t count, size_t depth, const std::function<int64_t(size_t)>& tasks,
+              const std::function<void(size_t, int64_t)>& prepare, const std::function<void(size_t)>& emit);
+
  private:
   // Posts the job; tells whether any helper thread will take part.
   bool begin_job(int64_t count, std::function<void(int64_t)> task);
   void work_on_job();  // takes tasks until none is left
+  // Takes task k of the job in flight on this thread, as work_on_job does.
+  void run_taken(int64_t k);
   void helper_loop();
 
   const int threads_;

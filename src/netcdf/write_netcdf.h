@@ -38,10 +38,12 @@ struct netcdf_content {
 };
 
 // Creates `path` (replacing it) and writes the whole file. The month chunks
-// are compressed on `pool` and written in order. Every failure throws
-// fatal_error (status 2, where "NetCDF file") naming `display_name`, the name
-// the user gave, and leaves no library handle open; what is at `path` then
-// is incomplete and is the caller's to remove.
+// are compressed on `pool` and written in order (netcdf/netcdf_writer.h
+// writes them beside another pass over the store). Every failure throws
+// fatal_error (status 2, where "NetCDF file"; 1 when the library ran out of
+// memory) naming `display_name`, the name the user gave, or std::bad_alloc,
+// and leaves no library handle open; what is at `path` then is incomplete
+// and is the caller's to remove.
 void write_netcdf(const std::string& path, const std::string& display_name, const composite_store& store,
                   const netcdf_content& content, worker_pool& pool);
 

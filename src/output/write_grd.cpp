@@ -18,9 +18,12 @@ constexpr size_t kRecordBytes = size_t{kGridRecordBytes};
 constexpr size_t kKinds = 5;
 
 // Months per batch: a batch is cut out of the store by the pool's threads
-// (every thread, the writer's too once its writes are done) while the
-// previous one is written, and handed to each file in one write.
+// (every thread, the writer's too while it waits for the next one to be
+// ready) while earlier ones are written, and handed to each file in one
+// write. The batches go round kSets buffers, so the cutting runs up to two
+// batches ahead of the writing.
 constexpr size_t kBatchMonths = 8;
+constexpr size_t kSets = 3;
 // Each month is cut in bands of rows, so that a batch has work for many
 // threads.
 constexpr int kBands = 4;
@@ -64,28 +67,43 @@ void cut_band(const cell_stat* slice, int first, batch_buffer& buffer, size_t mo
 }  // namespace
 
 void write_grids(const grid_files& files, const composite_store& store,
-                 const std::vector<period_month>& months, worker_pool& pool) {
+                 const std::vector<period_month>& months, worker_pool& pool, month_companion* companion) {
   const size_t batches = (months.size() + kBatchMonths - 1) / kBatchMonths;
   if (batches == 0) return;
-  batch_buffer buffers[2];
+  std::vector<batch_buffer> buffers(kSets);
   for (batch_buffer& b : buffers) b.bytes.resize(kKinds * kBatchMonths * kRecordBytes);
   const auto months_in = [&](size_t batch) {
     return std::min(kBatchMonths, months.size() - batch * kBatchMonths);
   };
-  pool.pipeline(
-      batches, [&](size_t b) { return static_cast<int64_t>(months_in(b) * kBands); },
+  // The companion's tasks come first in a batch: one month each, they are
+  // the longer ones.
+  if (companion != nullptr) companion->begin(kBatchMonths, kSets);
+  const auto companion_tasks = [&](size_t b) {
+    return companion != nullptr ? static_cast<int64_t>(months_in(b)) : int64_t{0};
+  };
+  pool.stream(
+      batches, kSets,
+      [&](size_t b) { return companion_tasks(b) + static_cast<int64_t>(months_in(b) * kBands); },
       [&](size_t b, int64_t task) {
+        if (task < companion_tasks(b)) {
+          companion->prepare(b * kBatchMonths + static_cast<size_t>(task), b % kSets,
+                             static_cast<size_t>(task));
+          return;
+        }
+        task -= companion_tasks(b);
         const size_t k = static_cast<size_t>(task) / kBands;
         const int band = static_cast<int>(task % kBands);
         const period_month m = months[b * kBatchMonths + k];
-        if (band == 0) put_dates(m.yy, m.mm, buffers[b % 2], k);
-        cut_band(store.slice(m.mm, m.yy), band * kBandRows, buffers[b % 2], k);
+        if (band == 0) put_dates(m.yy, m.mm, buffers[b % kSets], k);
+        cut_band(store.slice(m.mm, m.yy), band * kBandRows, buffers[b % kSets], k);
       },
       [&](size_t b) {
         for (size_t kind = 0; kind < kKinds; ++kind) {
           if (files[kind] != nullptr)
-            files[kind]->write(buffers[b % 2].record(static_cast<int>(kind), 0), months_in(b) * kRecordBytes);
+            files[kind]->write(buffers[b % kSets].record(static_cast<int>(kind), 0),
+                               months_in(b) * kRecordBytes);
         }
+        if (companion != nullptr) companion->hand_over(b * kBatchMonths, months_in(b), b % kSets);
       });
 }
 

@@ -7,6 +7,7 @@
 
 #include "base/composite_store.h"
 #include "base/files.h"
+#include "base/month_companion.h"
 #include "base/month_period.h"
 #include "base/worker_pool.h"
 #include "output/output_kind.h"
@@ -26,8 +27,11 @@ void write_grd(out_file& file, const composite_store& store, const std::vector<p
 using grid_files = std::array<out_file*, 5>;
 // Writes every file of `files` as write_grd does, all in one pass over the
 // store: each month is cut into its five records at once, and the files
-// get their records batch by batch, in the order of the kinds.
+// get their records batch by batch, in the order of the kinds. A
+// `companion` prepares each month beside the cut and is handed each batch
+// after its records are written.
 void write_grids(const grid_files& files, const composite_store& store,
-                 const std::vector<period_month>& months, worker_pool& pool);
+                 const std::vector<period_month>& months, worker_pool& pool,
+                 month_companion* companion = nullptr);
 
 }  // namespace icecomp

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -72,6 +74,93 @@ TEST(WorkerPool, FirstExceptionReachesTheCallerAndSkipsTheRest) {
     EXPECT_NO_THROW(pool.wait());
 
     // The pool works normally afterwards.
+    std::atomic<int> after{0};
+    pool.run(50, [&](int64_t) { after++; });
+    EXPECT_EQ(after.load(), 50);
+  }
+}
+
+// A stream emits its items in order, each once all its tasks have run, and
+// never begins a task more than `depth` items ahead of the one being
+// emitted, whatever the threads, depths and task counts (none included).
+TEST(WorkerPool, StreamEmitsInOrderWithinItsDepth) {
+  for (int threads : {1, 2, 8}) {
+    worker_pool pool(threads);
+    for (size_t depth : {1, 2, 3}) {
+      for (size_t count : {0, 1, 5, 60}) {
+        const auto tasks_of = [](size_t k) { return static_cast<int64_t>((k * 7) % 5); };
+        std::vector<std::atomic<int>> runs(count * 5);
+        std::vector<size_t> emitted_items;
+        std::atomic<size_t> emitted{0};
+        std::atomic<int> early{0}, incomplete{0};
+        pool.stream(
+            count, depth, tasks_of,
+            [&](size_t k, int64_t t) {
+              if (k >= emitted.load() + depth) early++;
+              if (t % 2 == 1) std::this_thread::yield();
+              runs[k * 5 + static_cast<size_t>(t)]++;
+            },
+            [&](size_t k) {
+              for (int64_t t = 0; t < tasks_of(k); ++t)
+                incomplete += runs[k * 5 + static_cast<size_t>(t)] != 1;
+              emitted_items.push_back(k);
+              emitted = k + 1;
+            });
+        const std::string where = std::to_string(threads) + " threads, depth " + std::to_string(depth) +
+                                  ", " + std::to_string(count) + " items";
+        std::vector<size_t> in_order(count);
+        for (size_t k = 0; k < count; ++k) in_order[k] = k;
+        EXPECT_EQ(emitted_items, in_order) << where;
+        EXPECT_EQ(early.load(), 0) << where;
+        EXPECT_EQ(incomplete.load(), 0) << where;
+        int wrong = 0;
+        for (size_t k = 0; k < count; ++k) {
+          for (int64_t t = 0; t < 5; ++t)
+            wrong += runs[k * 5 + static_cast<size_t>(t)] != (t < tasks_of(k) ? 1 : 0);
+        }
+        EXPECT_EQ(wrong, 0) << where;
+      }
+    }
+  }
+}
+
+// A failing task or emit stops the stream: its exception reaches the
+// caller, no item after a failed one is emitted, no task is still running
+// when the call returns, and the pool works normally afterwards.
+TEST(WorkerPool, StreamStopsAtTheFirstFailure) {
+  for (int threads : {1, 2, 8}) {
+    worker_pool pool(threads);
+    std::atomic<int> running{0};
+    std::vector<size_t> emitted;
+    const auto task = [&](size_t k, int64_t) {
+      running++;
+      std::this_thread::yield();
+      running--;
+      if (k == 7) throw std::runtime_error("task of item 7");
+    };
+    EXPECT_THROW(
+        pool.stream(
+            100, 3, [](size_t) { return int64_t{4}; }, task, [&](size_t k) { emitted.push_back(k); }),
+        std::runtime_error);
+    EXPECT_EQ(running.load(), 0) << threads << " threads";
+    EXPECT_LE(emitted.size(), 7u) << threads << " threads";
+
+    emitted.clear();
+    EXPECT_THROW(pool.stream(
+                     100, 3, [](size_t) { return int64_t{4}; },
+                     [&](size_t, int64_t) {
+                       running++;
+                       std::this_thread::yield();
+                       running--;
+                     },
+                     [&](size_t k) {
+                       if (k == 5) throw std::runtime_error("emit of item 5");
+                       emitted.push_back(k);
+                     }),
+                 std::runtime_error);
+    EXPECT_EQ(running.load(), 0) << threads << " threads";
+    EXPECT_EQ(emitted.size(), 5u) << threads << " threads";
+
     std::atomic<int> after{0};
     pool.run(50, [&](int64_t) { after++; });
     EXPECT_EQ(after.load(), 50);

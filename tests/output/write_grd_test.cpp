@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "base/month_companion.h"
 #include "output/grid_cut.h"
 #include "output_fixture.h"
 #include "support/faulty_file_system.h"
@@ -333,6 +335,58 @@ TEST(WriteGrids, OnePassGivesTheFilesOfSeparatePasses) {
           << "kind " << kind << ", " << threads << " threads";
     }
     EXPECT_FALSE(testing::file_exists(dir.file("all_2.dat")));
+  }
+}
+
+// A companion that records what the pass asks of it: each month's set and
+// place, and the batches handed over.
+class recording_companion : public month_companion {
+ public:
+  explicit recording_companion(size_t months) : prepared_(months) {}
+  void begin(size_t batch_months, size_t sets) override {
+    batch_ = batch_months;
+    sets_ = sets;
+  }
+  void prepare(size_t month, size_t set, size_t slot) override {
+    // The place a month is given is its batch's set, its place in the batch.
+    if (set != month / batch_ % sets_ || slot != month % batch_) misplaced_++;
+    prepared_[month]++;
+  }
+  void hand_over(size_t first, size_t count, size_t set) override {
+    if (first != handed_ || set != first / batch_ % sets_) misplaced_++;
+    for (size_t m = first; m < first + count; ++m) unprepared_ += prepared_[m] != 1;
+    handed_ = first + count;
+  }
+
+  size_t batch_ = 0, sets_ = 0, handed_ = 0;
+  std::vector<std::atomic<int>> prepared_;
+  std::atomic<int> misplaced_{0};
+  int unprepared_ = 0;
+};
+
+// A companion rides along the pass: each month is prepared once, in its
+// batch's set, before that batch is handed over, the batches come in
+// order, and the files are what they are without it.
+TEST(WriteGrids, CompanionPreparesEveryMonthBeforeItsBatchIsHandedOver) {
+  for (int threads : {1, 2, 5}) {
+    scratch_dir dir;
+    auto s = make_state(2, 1950, 6, 1952, 122, threads);  // 29 months: four batches
+    for (int i = 1; i <= 1440; i += 41)
+      s->store->at(i, i % 180 + 1, 3, 1951) = cell_stat{int16_t(i), 2, 1, 90, 10, 0};
+    s->finalise();
+    s->grd(dir.file("alone.dat"), kind_mea);
+    out_file with;
+    with.open(dir.file("with.dat"), "byte-grid composite file");
+    grid_files files{};
+    files[kind_mea] = &with;
+    recording_companion companion(s->months().size());
+    write_grids(files, *s->store, s->months(), *s->pool, &companion);
+    with.close();
+    EXPECT_EQ(read_file(dir.file("with.dat")), read_file(dir.file("alone.dat"))) << threads << " threads";
+    EXPECT_GE(companion.sets_, 2u);
+    EXPECT_EQ(companion.handed_, s->months().size()) << threads << " threads";
+    EXPECT_EQ(companion.misplaced_.load(), 0) << threads << " threads";
+    EXPECT_EQ(companion.unprepared_, 0) << threads << " threads";
   }
 }
 

@@ -1,0 +1,61 @@
+// The NetCDF file written month by month: defined first, then each month's
+// chunks cut from the store and encoded on any thread, then stored in
+// month order on one thread, then finished. It is a month_companion, so the
+// months can ride along the byte grids' pass over the store, or go through
+// a pass of their own (write_netcdf).
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/composite_store.h"
+#include "base/month_companion.h"
+#include "netcdf/deflate_chunk.h"
+#include "netcdf/month_chunk.h"
+#include "netcdf/source_flags.h"
+#include "netcdf/write_netcdf.h"
+
+namespace icecomp {
+
+class chunk_sink;
+
+class netcdf_writer : public month_companion {
+ public:
+  // Checks the content against the store, creates and defines the file at
+  // `path` (replacing it) and opens it for the month chunks. `store` and
+  // `content` must outlive the writer. Failures throw as write_netcdf says.
+  netcdf_writer(const std::string& path, const std::string& display_name, const composite_store& store,
+                const netcdf_content& content);
+  netcdf_writer(const netcdf_writer&) = delete;
+  netcdf_writer& operator=(const netcdf_writer&) = delete;
+  ~netcdf_writer() override;  // closes the file unchecked when the run ends early
+
+  // Months are positions in content.months.
+  void begin(size_t batch_months, size_t sets) override;
+  void prepare(size_t month, size_t set, size_t slot) override;
+  void hand_over(size_t first, size_t count, size_t set) override;
+
+  // After every month was handed over: closes the chunks' file and adds the
+  // source flags of the codes the months hold.
+  void finish();
+
+ private:
+  // One month ready for the file: each variable's chunk, deflated, or as
+  // cut when the file is not compressed; and the source codes it holds.
+  struct encoded_month {
+    month_chunks cut;
+    std::array<encoded_chunk, kCellVariables> deflated;
+  };
+
+  std::string path_;
+  std::string display_;
+  const composite_store& store_;
+  const netcdf_content& content_;
+  std::unique_ptr<chunk_sink> sink_;  // none for an empty period
+  std::vector<std::vector<encoded_month>> sets_;
+  source_code_set codes_{};
+};
+
+}  // namespace icecomp
