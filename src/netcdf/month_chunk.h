@@ -26,6 +26,17 @@ struct month_chunks {
 // source holds the code. nobs is 16-bit little-endian, planar (all low
 // bytes, then all high bytes) when `shuffled`, which is what HDF5's
 // shuffle filter makes of it. `codes` is filled from the source chunk.
+// With AVX2 16 cells a step; without it cut_month_plain.
 void cut_month(const cell_stat* slice, int min_obs, bool shuffled, month_chunks& out);
+
+// The same, one cell at a time: what cut_month must match.
+void cut_month_plain(const cell_stat* slice, int min_obs, bool shuffled, month_chunks& out);
+
+// cut_month's cut of cells [0, n) of a month, n <= kCells, into the first n
+// elements of each chunk of `out`, already chunk_bytes long (the high bytes
+// of a shuffled nobs at kCells + k); `codes` is left as it is. A month is a
+// whole number of vector steps, so only this reaches the scalar tail: for
+// the tests.
+void cut_month_cells(const cell_stat* cells, int n, int min_obs, bool shuffled, month_chunks& out);
 
 }  // namespace icecomp
