@@ -57,14 +57,18 @@ TEST(WorkerPool, StartedJobOverlapsTheCaller) {
 TEST(WorkerPool, FirstExceptionReachesTheCallerAndSkipsTheRest) {
   for (int threads : {1, 4}) {
     worker_pool pool(threads);
+    // Enough tasks that the other threads cannot run them all while the
+    // thread of task 3 is held up between its throw and the pool's noting
+    // it (a loaded machine, a sanitizer build).
+    constexpr int kTasks = 1000000;
     std::atomic<int> ran{0};
-    EXPECT_THROW(pool.run(10000,
+    EXPECT_THROW(pool.run(kTasks,
                           [&](int64_t k) {
                             ran++;
                             if (k == 3) throw std::runtime_error("task 3");
                           }),
                  std::runtime_error);
-    EXPECT_LT(ran.load(), 10000) << threads << " threads";
+    EXPECT_LT(ran.load(), kTasks) << threads << " threads";
 
     // The error of a started job comes with wait; settle drops it.
     pool.start(5, [](int64_t) { throw std::runtime_error("started"); });
