@@ -138,10 +138,6 @@ void worker_pool::settle() noexcept {
   error_ = nullptr;
 }
 
-}  // namespace icecomp
-
-namespace icecomp {
-
 void worker_pool::stream(size_t count, size_t depth, const std::function<int64_t(size_t)>& tasks,
                          const std::function<void(size_t, int64_t)>& prepare,
                          const std::function<void(size_t)>& emit) {
