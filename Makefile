@@ -49,10 +49,9 @@ sanitize:
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
 # The suites that run threads (the worker pool, the read-ahead, the writers'
-# pipelines) built with ThreadSanitizer, JOBS suites at a time.
-# The sampling layer's threads over GDAL data: GDAL takes its own mutexes in
-# an order ThreadSanitizer calls inverted (in one thread, inside GDAL), so
-# that suite runs without the lock-order check; data races are still reported.
+# pipelines, the sampling layer over GDAL data) built with ThreadSanitizer,
+# run JOBS at a time, the longest first (geodata_tests without the lock-order
+# check: see tools/tsan_suites.sh).
 TSAN_SUITES := ingest_tests output_tests geodata_tests base_tests
 tsan:
 	@./tools/deps.sh --with-clang
