@@ -32,36 +32,39 @@ test: build
 # compile time of an optimised debug build, and the reports still name the functions.
 SANITIZER_BUILD := -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS=-O1
 
-# The whole test suite built with AddressSanitizer + UndefinedBehaviorSanitizer.
-sanitize:
+# One clang tree, build-asan/, for the whole test suite under AddressSanitizer
+# + UndefinedBehaviorSanitizer and for the libFuzzer targets: the libraries
+# are compiled once, with the sanitizers and the fuzzer's coverage hooks.
+ASAN_CONFIGURE := CXX=clang++ cmake -S . -B build-asan $(GENERATOR) $(SANITIZER_BUILD) \
+  -DICECOMP_SANITIZE=ON -DICECOMP_FUZZ=ON -DICECOMP_BENCH=OFF -DICECOMP_WERROR=ON
+# A build-asan/ configured before it held the fuzz targets is configured anew.
+define asan_tree
 	@./tools/deps.sh --with-clang
-	@test -f build-asan/CMakeCache.txt || cmake -S . -B build-asan $(GENERATOR) \
-	  $(SANITIZER_BUILD) -DICECOMP_SANITIZE=ON -DICECOMP_BENCH=OFF -DICECOMP_WERROR=ON
+	@grep -qs '^ICECOMP_FUZZ:BOOL=ON' build-asan/CMakeCache.txt || { rm -rf build-asan && $(ASAN_CONFIGURE); }
+endef
+
+sanitize:
+	$(asan_tree)
 	cmake --build build-asan -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
 # The suites that run threads (the worker pool, the read-ahead, the writers'
-# pipelines) built with ThreadSanitizer.
-TSAN_SUITES := base_tests ingest_tests output_tests
+# pipelines, the sampling layer over GDAL data) built with ThreadSanitizer,
+# run JOBS at a time, the longest first (geodata_tests without the lock-order
+# check: see tools/tsan_suites.sh).
+TSAN_SUITES := ingest_tests output_tests geodata_tests base_tests
 tsan:
 	@./tools/deps.sh --with-clang
 	@test -f build-tsan/CMakeCache.txt || cmake -S . -B build-tsan $(GENERATOR) \
 	  $(SANITIZER_BUILD) -DICECOMP_TSAN=ON -DICECOMP_BENCH=OFF -DICECOMP_WERROR=ON
 	cmake --build build-tsan -j $(JOBS) --target $(TSAN_SUITES)
-	for suite in $(TSAN_SUITES); do TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/$$suite --gtest_brief=1 || exit 1; done
-# The sampling layer's threads over GDAL data. GDAL takes its own mutexes in
-# an order ThreadSanitizer calls inverted (in one thread, inside GDAL); data
-# races are still reported.
-	cmake --build build-tsan -j $(JOBS) --target geodata_tests
-	TSAN_OPTIONS="halt_on_error=1 detect_deadlocks=0" build-tsan/tests/geodata_tests --gtest_brief=1
+	./tools/tsan_suites.sh build-tsan $(JOBS) $(TSAN_SUITES)
 
-# libFuzzer targets (clang), each run for FUZZ_SECONDS on its seed corpus.
+# libFuzzer targets, each run for FUZZ_SECONDS on its seed corpus, JOBS at a time.
 fuzz:
-	@./tools/deps.sh --with-clang
-	@test -f build-fuzz/CMakeCache.txt || CXX=clang++ cmake -S . -B build-fuzz $(GENERATOR) \
-	  $(SANITIZER_BUILD) -DICECOMP_FUZZ=ON -DICECOMP_TESTS=OFF -DICECOMP_BENCH=OFF
-	cmake --build build-fuzz -j $(JOBS)
-	./fuzz/run build-fuzz $(FUZZ_SECONDS)
+	$(asan_tree)
+	cmake --build build-asan -j $(JOBS) --target fuzz_targets
+	FUZZ_JOBS=$(JOBS) ./fuzz/run build-asan $(FUZZ_SECONDS)
 
 # Full-scale benchmarks against the machine's floor.
 bench: build

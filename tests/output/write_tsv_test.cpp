@@ -333,7 +333,10 @@ TEST(WriteTsv, YearBeyondFourDigitsShowsAsterisks) {
 }
 
 TEST(WriteTsv, FailuresEndTheRunNamingTheFile) {
-  for (const auto& [what, write] : kWriters) {
+  for (const auto& writer : kWriters) {
+    // Plain references: clang before 16 cannot capture a structured binding in a lambda.
+    const auto& what = writer.first;
+    const auto& write = writer.second;
     scratch_dir dir;
     // Several months: the write fails with the next block being formatted.
     auto s = make_state(1, 1980, 6, 1980, 122, 4);
