@@ -302,11 +302,11 @@ void run_sequence(run_settings& read, const run_provenance& provenance, output_s
 
   // The NetCDF months are cut and deflated beside the byte grids' pass and
   // stored as each batch of grid records is written.
-  std::optional<netcdf_content> netcdf_months;
+  std::optional<netcdf_content> netcdf_input;
   std::optional<netcdf_writer> netcdf;
   if (!files.netcdf_path.empty()) {
-    netcdf_months.emplace(netcdf_content_of(settings, data, months, provenance, mask));
-    netcdf.emplace(files.netcdf_path, settings.netcdf_file, data.store, *netcdf_months);
+    netcdf_input.emplace(netcdf_content_of(settings, data, months, provenance, mask));
+    netcdf.emplace(files.netcdf_path, settings.netcdf_file, data.store, *netcdf_input);
   }
   write_composites(settings, data, months, files, outputs, pool, con, netcdf ? &*netcdf : nullptr);
   if (netcdf) netcdf->finish();

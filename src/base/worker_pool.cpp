@@ -57,33 +57,28 @@ bool worker_pool::begin_job(int64_t count, std::function<void(int64_t)> task) {
   return helped;
 }
 
+void worker_pool::run_one(int64_t k) {
+  if (failed_) return;
+  try {
+    task_(k);
+  } catch (...) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!error_) error_ = std::current_exception();
+    failed_ = true;
+  }
+}
+
 void worker_pool::work_on_job() {
   int64_t done = 0;
   for (int64_t k = next_.fetch_add(1); k < count_; k = next_.fetch_add(1)) {
-    if (!failed_) {
-      try {
-        task_(k);
-      } catch (...) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (!error_) error_ = std::current_exception();
-        failed_ = true;
-      }
-    }
+    run_one(k);
     ++done;
   }
   if (done > 0) finished_ += done;
 }
 
 void worker_pool::run_taken(int64_t k) {
-  if (!failed_) {
-    try {
-      task_(k);
-    } catch (...) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (!error_) error_ = std::current_exception();
-      failed_ = true;
-    }
-  }
+  run_one(k);
   ++finished_;
   // The caller is no helper, so wait() is not woken by its tasks; the last
   // one says so itself.

@@ -92,6 +92,9 @@ class worker_pool {
  private:
   // Posts the job; tells whether any helper thread will take part.
   bool begin_job(int64_t count, std::function<void(int64_t)> task);
+  // Runs task k of the job in flight unless a task failed; notes the first
+  // failure.
+  void run_one(int64_t k);
   void work_on_job();  // takes tasks until none is left
   // Takes task k of the job in flight on this thread, as work_on_job does.
   void run_taken(int64_t k);
