@@ -161,6 +161,8 @@ commit_hold::~commit_hold() {
 
 void commit_hold::completed() { a_commit_completed = true; }
 
+creation_hold::creation_hold() : lock_(commit_mutex()) {}
+
 int register_temporary(const std::string& path) {
   char* copy = strdup(path.c_str());
   if (copy == nullptr) throw std::bad_alloc();

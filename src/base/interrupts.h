@@ -42,6 +42,20 @@ class commit_hold {
   sigset_t old_mask_;
 };
 
+// Held while a library creates a registered temporary by its path (it
+// removes and creates the file anew, as libnetcdf and cairo do): a signal
+// taken meanwhile removes the temporaries once the library's file exists,
+// so that no file of the run is left behind.
+class creation_hold {
+ public:
+  creation_hold();
+  creation_hold(const creation_hold&) = delete;
+  creation_hold& operator=(const creation_hold&) = delete;
+
+ private:
+  std::lock_guard<std::recursive_mutex> lock_;
+};
+
 // The temporaries a signal removes: each output set registers the path of
 // every temporary it creates and releases it once the path is renamed or
 // removed. Returns the slot to release.

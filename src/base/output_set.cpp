@@ -66,8 +66,13 @@ void output_set::open_temporary(output& out) {
     out.file.open(out.target.final_path, out.name, out.where, fs_, 0);
     return;
   }
-  // Created new and never through a link: the name is easy to guess.
-  out.file.open(out.temp_path, out.name, out.where, fs_, O_CREAT | O_EXCL | O_NOFOLLOW);
+  // Created new and never through a link: the name is easy to guess. The
+  // name is registered first, and a signal that comes meanwhile waits for
+  // the file, so that it removes it rather than a name not yet there.
+  {
+    creation_hold hold;
+    out.file.open(out.temp_path, out.name, out.where, fs_, O_CREAT | O_EXCL | O_NOFOLLOW);
+  }
   // The finished file keeps the rights of the one it replaces.
   if (out.target.exists) fchmod(out.file.fd(), out.target.mode);
 }

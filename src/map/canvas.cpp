@@ -2,6 +2,7 @@
 
 #include "base/fatal_error.h"
 #include "base/fixed_format.h"
+#include "base/interrupts.h"
 #include "base/output_set.h"
 
 namespace icecomp::map {
@@ -63,7 +64,12 @@ void canvas::write_png(const std::string& path, const std::vector<std::string>& 
   output_set outputs;
   const std::string temporary = outputs.create_path(path, "map picture");
   for (const std::string& input : inputs) outputs.require_not_input(input, "input");
-  const cairo_status_t status = cairo_surface_write_to_png(surface_, temporary.c_str());
+  cairo_status_t status = CAIRO_STATUS_SUCCESS;
+  {
+    // cairo makes the file anew: a signal waits until it is written.
+    creation_hold hold;
+    status = cairo_surface_write_to_png(surface_, temporary.c_str());
+  }
   if (status != CAIRO_STATUS_SUCCESS) {
     fail("map picture", "Cannot write file '" + printable(path) + "': " + cairo_status_to_string(status) +
                             "; check that its folder exists and is writable");

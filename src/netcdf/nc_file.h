@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/interrupts.h"
 #include "netcdf/netcdf_errors.h"
 
 namespace icecomp {
@@ -21,7 +22,13 @@ class nc_file {
   nc_file(const std::string& path, const std::string& display_name, mode m = create)
       : display_(display_name) {
     if (m == create) {
-      check(nc_create(path.c_str(), NC_NETCDF4 | NC_CLOBBER, &id_), "creating the file");
+      // The library makes the file anew: a signal waits until it exists.
+      int status = NC_NOERR;
+      {
+        creation_hold hold;
+        status = nc_create(path.c_str(), NC_NETCDF4 | NC_CLOBBER, &id_);
+      }
+      check(status, "creating the file");
     } else {
       check(nc_open(path.c_str(), NC_WRITE, &id_), "opening the file again");
     }
