@@ -1,7 +1,5 @@
 // icecomp-import: ice charts and concentration rasters into a regional
 // grid file and its control-list entry.
-#include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,22 +9,11 @@
 #include "base/console.h"
 #include "base/fatal_error.h"
 #include "base/interrupts.h"
+#include "base/program_start.h"
 #include "import/import_program.h"
 
 int main(int argc, char** argv) {
-  // No output may land on descriptors 0..2: a closed one is taken by /dev/null.
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1) continue;
-    const int null_fd = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-    if (null_fd >= 0 && null_fd != fd) {
-      dup2(null_fd, fd);
-      close(null_fd);
-    }
-  }
-  signal(SIGPIPE, SIG_IGN);
-  signal(SIGXFSZ, SIG_IGN);
-  // Before any thread starts, so that every thread inherits the mask.
-  icecomp::take_interrupts_in_one_thread();
+  icecomp::start_program();
 
   std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   // Progress lines only on a terminal; a log file gets the summary alone.
