@@ -33,6 +33,7 @@ using testing::read_file;
 using testing::run_icecomp;
 using testing::run_result;
 using testing::scratch_dir;
+using testing::signal_case;
 using testing::write_file;
 
 // Runs the sequence in a child process with the interrupt thread of a
@@ -78,11 +79,6 @@ run_result run_signalled_in_commit(const scratch_dir& dir, int sig, int n) {
   return r;
 }
 
-struct signal_case {
-  int sig;
-  const char* name;
-};
-
 class SignalInTheCommit : public ::testing::TestWithParam<signal_case> {};
 
 TEST_P(SignalInTheCommit, WaitsForItAndTheRunEndsComplete) {
@@ -104,9 +100,7 @@ TEST_P(SignalInTheCommit, WaitsForItAndTheRunEndsComplete) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalInTheCommit,
-                         ::testing::Values(signal_case{SIGINT, "SIGINT"}, signal_case{SIGTERM, "SIGTERM"},
-                                           signal_case{SIGHUP, "SIGHUP"}, signal_case{SIGQUIT, "SIGQUIT"}),
+INSTANTIATE_TEST_SUITE_P(Signals, SignalInTheCommit, ::testing::ValuesIn(testing::kInterruptSignals),
                          [](const ::testing::TestParamInfo<signal_case>& info) { return info.param.name; });
 
 // The fast form of bench/commit_sweep: each of the four signals at moments

@@ -33,6 +33,7 @@ using testing::read_file;
 using testing::run_icecomp;
 using testing::run_result;
 using testing::scratch_dir;
+using testing::signal_case;
 using testing::write_file;
 
 const std::vector<std::string> kOneMonth = {"-y", "1,1950,1,1950"};
@@ -207,11 +208,6 @@ class HeldRun {
   int writer_ = -1;
 };
 
-struct signal_case {
-  int sig;
-  const char* name;
-};
-
 class Interrupted : public ::testing::TestWithParam<signal_case> {};
 
 TEST_P(Interrupted, RemovesEveryTemporaryAndEndsByTheSignal) {
@@ -237,9 +233,7 @@ TEST_P(Interrupted, RemovesEveryTemporaryAndEndsByTheSignal) {
   EXPECT_EQ(changes(before, folder_copy(dir)), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,
-                         ::testing::Values(signal_case{SIGINT, "SIGINT"}, signal_case{SIGTERM, "SIGTERM"},
-                                           signal_case{SIGHUP, "SIGHUP"}, signal_case{SIGQUIT, "SIGQUIT"}),
+INSTANTIATE_TEST_SUITE_P(Signals, Interrupted, ::testing::ValuesIn(testing::kInterruptSignals),
                          [](const ::testing::TestParamInfo<signal_case>& info) { return info.param.name; });
 
 // Two entries and a one-month archive: a run with progress lines and every

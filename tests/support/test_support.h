@@ -1,7 +1,9 @@
 // Helpers shared by the tests: scratch folders, files, running the tool.
 #pragma once
 
+#include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -19,6 +21,15 @@
 #include "base/worker_pool.h"
 
 namespace icecomp::testing {
+
+// The four signals a run takes as an interrupt, for tests over each of
+// them (named by `name` in the test's name).
+struct signal_case {
+  int sig;
+  const char* name;
+};
+inline constexpr std::array<signal_case, 4> kInterruptSignals = {
+    {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}}};
 
 // A fresh folder under the system's temp folder, removed on destruction.
 class scratch_dir {
