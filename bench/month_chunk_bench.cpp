@@ -6,13 +6,13 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "base/cell_stat.h"
 #include "base/grid.h"
+#include "best_times.h"
 #include "netcdf/month_chunk.h"
 
 namespace {
@@ -79,31 +79,11 @@ BENCHMARK(BM_CutMonth<icecomp::cut_month>)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5);
 
-// Keeps each benchmark's best time over the repetitions for the ratio at
-// the end (the best is the least disturbed by other work).
-class time_reporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> seconds;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-      const double s = run.GetAdjustedCPUTime() * 1e-6;  // reported in microseconds
-      const std::string name = run.run_name.function_name + "/" + run.run_name.args;
-      auto [it, fresh] = seconds.emplace(name, s);
-      if (!fresh && s < it->second) it->second = s;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  time_reporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  bench::best_times reporter;
+  if (!bench::run_benchmarks(argc, argv, reporter)) return 1;
   std::printf("\n");
   for (const char* args : {"1", "0"}) {
     const auto plain = reporter.seconds.find(std::string("BM_CutMonthPlain/") + args);

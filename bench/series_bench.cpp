@@ -9,13 +9,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "base/cell_stat.h"
 #include "base/grid.h"
+#include "best_times.h"
 #include "series/series_accumulator.h"
 
 namespace {
@@ -81,30 +81,11 @@ void BM_SeriesAddMonth(benchmark::State& bench) {
 BENCHMARK(BM_ReadPass)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_SeriesAddMonth)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
-// Keeps each benchmark's best time per month over the repetitions for the
-// ratio at the end (the best is the least disturbed by other work).
-class time_reporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> seconds;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-      const double s = run.GetAdjustedCPUTime() * 1e-6;  // reported in microseconds
-      auto [it, fresh] = seconds.emplace(run.run_name.function_name, s);
-      if (!fresh && s < it->second) it->second = s;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  time_reporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  bench::best_times reporter;
+  if (!bench::run_benchmarks(argc, argv, reporter)) return 1;
   const auto read = reporter.seconds.find("BM_ReadPass");
   const auto series = reporter.seconds.find("BM_SeriesAddMonth");
   if (read == reporter.seconds.end() || series == reporter.seconds.end() || read->second <= 0) return 0;
