@@ -15,8 +15,8 @@ packages=(
   # charts, rasters and masks in the formats the ice services issue, and the
   # GDAL tools the tests compare against
   libgdal-dev gdal-bin
-  # the fast deflate encoder of the NetCDF chunks (zlib stays the fallback)
-  libdeflate-dev
+  # the fast deflate encoders of the NetCDF chunks (zlib stays the fallback)
+  libisal-dev libdeflate-dev
 )
 # Sanitizer and fuzzer builds need clang and its runtimes.
 if [[ "${1:-}" == "--with-clang" ]]; then

@@ -9,9 +9,7 @@ namespace icecomp {
 chunk_sink::chunk_sink(const std::string& path, const std::string& display_name, int deflate_level)
     : display_(display_name) {
   datasets_.fill(H5I_INVALID_HID);
-  // The library's own report on stderr would come before the tool's
-  // message; the cause goes into that message instead.
-  H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+  quiet_library_reports();
   file_ = H5Fopen(path.c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
   if (file_ < 0) failed("opening the file for its chunks");
   for (int k = 0; k < kCellVariables; ++k) {
@@ -31,6 +29,8 @@ chunk_sink::chunk_sink(const std::string& path, const std::string& display_name,
 }
 
 chunk_sink::~chunk_sink() { release(); }
+
+void chunk_sink::quiet_library_reports() { H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr); }
 
 void chunk_sink::release() noexcept {
   for (hid_t& d : datasets_) {

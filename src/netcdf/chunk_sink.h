@@ -23,6 +23,12 @@ class chunk_sink {
   chunk_sink& operator=(const chunk_sink&) = delete;
   ~chunk_sink();  // closes without checking; call close() to check
 
+  // Keeps HDF5's own report of a failure off stderr on the calling thread
+  // (the library keeps that setting per thread): the failure's cause goes
+  // into the tool's message instead. The constructor does it for its
+  // thread; a thread that writes or closes after it calls this first.
+  static void quiet_library_reports();
+
   // Stores the chunk of month `month` (0-based position in the time axis).
   void write(cell_variable v, int64_t month, const uint8_t* data, size_t size);
   // Closes every handle; throws when HDF5 reports a failure.

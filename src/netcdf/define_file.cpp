@@ -14,6 +14,7 @@
 #include "base/fixed_format.h"
 #include "base/grid.h"
 #include "base/grid_geometry.h"
+#include "base/interrupts.h"
 #include "base/netcdf_layout.h"
 #include "base/source_table.h"
 #include "netcdf/calendar.h"
@@ -43,7 +44,11 @@ struct file_ids {
 // Lets the caller name the file in the error when it cannot be created at
 // all, in the words the tool uses for every other output.
 void check_creatable(const std::string& path, const std::string& display_name) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = -1;
+  {
+    creation_hold hold;  // a signal meanwhile removes the file once it exists
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  }
   if (fd < 0) throw fatal_error(kExitError, kNetcdfWhere, open_error_message(errno, display_name));
   ::close(fd);
 }

@@ -7,7 +7,9 @@
 #include <new>
 #include <stdexcept>
 
-#if ICECOMP_HAVE_LIBDEFLATE
+#if ICECOMP_HAVE_ISAL
+#include <isa-l/igzip_lib.h>
+#elif ICECOMP_HAVE_LIBDEFLATE
 #include <libdeflate.h>
 #endif
 
@@ -56,7 +58,44 @@ void zlib_deflate(const uint8_t* in, size_t n, int level, std::vector<uint8_t>& 
   out.assign(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(packed.size() - z.avail_out));
 }
 
-#if ICECOMP_HAVE_LIBDEFLATE
+#if ICECOMP_HAVE_ISAL
+
+// ISA-L's plain deflate body (its level 0) with Huffman codes made for the
+// chunk from the chunk's own symbol counts: three times libdeflate's speed
+// on the month chunks, and streams about the size of zlib's level 1. Its
+// levels 1 and 2 are no faster here and not repeatable: on this kind of
+// machine one run in twenty wrote a few chunks differently (other matches,
+// as valid), depending on where the buffers lay in memory.
+void fast_deflate(const uint8_t* in, size_t n, std::vector<uint8_t>& out) {
+  thread_local isal_hufftables tables;
+  thread_local std::vector<uint8_t> packed;
+  isal_zstream z;
+  std::memset(&z, 0, sizeof z);
+  isal_deflate_stateless_init(&z);
+  if (n > 0) {
+    isal_huff_histogram counts;
+    std::memset(&counts, 0, sizeof counts);
+    isal_update_histogram(const_cast<uint8_t*>(in), static_cast<int>(n), &counts);
+    if (isal_create_hufftables(&tables, &counts) != 0)
+      throw std::runtime_error("ISA-L: no Huffman code for the chunk");
+    z.hufftables = &tables;
+  }
+  // Room for the chunk stored as it is (a stored block costs 5 bytes per
+  // 64 KiB), with the zlib header and check.
+  packed.resize(n + (n / 65535 + 1) * 5 + 64);
+  z.level = 0;
+  z.gzip_flag = IGZIP_ZLIB;
+  z.end_of_stream = 1;
+  z.next_in = const_cast<uint8_t*>(in);
+  z.avail_in = static_cast<uint32_t>(n);
+  z.next_out = packed.data();
+  z.avail_out = static_cast<uint32_t>(packed.size());
+  if (isal_deflate_stateless(&z) != COMP_OK)
+    throw std::runtime_error("ISA-L: the stream did not fit its bound");
+  out.assign(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(z.total_out));
+}
+
+#elif ICECOMP_HAVE_LIBDEFLATE
 
 // A whole-buffer compressor per thread, made once: its output is a function
 // of the input bytes and the level alone.
@@ -78,10 +117,18 @@ void fast_deflate(const uint8_t* in, size_t n, std::vector<uint8_t>& out) {
 
 }  // namespace
 
-bool fast_level1_deflate() { return ICECOMP_HAVE_LIBDEFLATE != 0; }
+const char* level1_encoder() {
+#if ICECOMP_HAVE_ISAL
+  return "ISA-L";
+#elif ICECOMP_HAVE_LIBDEFLATE
+  return "libdeflate";
+#else
+  return "zlib";
+#endif
+}
 
 void deflate_stream(const uint8_t* in, size_t n, int level, std::vector<uint8_t>& out) {
-#if ICECOMP_HAVE_LIBDEFLATE
+#if ICECOMP_HAVE_ISAL || ICECOMP_HAVE_LIBDEFLATE
   if (level == 1) return fast_deflate(in, n, out);
 #endif
   zlib_deflate(in, n, level, out);

@@ -41,10 +41,13 @@ netcdf_writer::~netcdf_writer() = default;
 
 void netcdf_writer::begin(size_t batch_months, size_t sets) {
   sets_.assign(sets, std::vector<encoded_month>(batch_months));
+  set_stored_by_ = std::make_unique<std::atomic<uint64_t>[]>(sets);
+  if (sink_ && !storing_) storing_ = std::make_unique<ordered_worker>();
 }
 
 void netcdf_writer::prepare(size_t month, size_t set, size_t slot) {
   const period_month m = content_.months[month];
+  if (storing_) storing_->wait_for(set_stored_by_[set].load());
   encoded_month& out = sets_[set][slot];
   const bool compressed = content_.deflate_level > 0;
   try {
@@ -69,10 +72,19 @@ void netcdf_writer::prepare(size_t month, size_t set, size_t slot) {
 }
 
 void netcdf_writer::hand_over(size_t first, size_t count, size_t set) {
-  const bool compressed = content_.deflate_level > 0;
   for (size_t t = 0; t < count; ++t) {
     const encoded_month& month = sets_[set][t];
     for (size_t s = 0; s < codes_.size(); ++s) codes_[s] = codes_[s] || month.cut.codes[s];
+  }
+  if (!storing_) return;  // an empty period has no months to store
+  set_stored_by_[set] = storing_->post([this, first, count, set] { store(first, count, set); });
+}
+
+void netcdf_writer::store(size_t first, size_t count, size_t set) {
+  chunk_sink::quiet_library_reports();
+  const bool compressed = content_.deflate_level > 0;
+  for (size_t t = 0; t < count; ++t) {
+    const encoded_month& month = sets_[set][t];
     for (int k = 0; k < kCellVariables; ++k) {
       const auto v = static_cast<cell_variable>(k);
       const auto at = static_cast<int64_t>(first + t);
@@ -89,6 +101,10 @@ void netcdf_writer::hand_over(size_t first, size_t count, size_t set) {
 
 void netcdf_writer::finish() {
   if (!sink_) return;  // an empty period: the file as defined
+  if (storing_) {
+    storing_->drain();
+    storing_.reset();
+  }
   sink_->close();
   sink_.reset();
   // The source codes are known once every month is cut, so their flags are

@@ -1,17 +1,22 @@
 // The NetCDF file written month by month: defined first, then each month's
 // chunks cut from the store and encoded on any thread, then stored in
-// month order on one thread, then finished. It is a month_companion, so the
+// month order on a thread of the writer's own (HDF5 takes one caller at a
+// time, and the pass's own thread has the byte grids to write), then
+// finished. It is a month_companion, so the
 // months can ride along the byte grids' pass over the store, or go through
 // a pass of their own (write_netcdf).
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/composite_store.h"
 #include "base/month_companion.h"
+#include "base/ordered_worker.h"
 #include "netcdf/deflate_chunk.h"
 #include "netcdf/month_chunk.h"
 #include "netcdf/source_flags.h"
@@ -35,10 +40,13 @@ class netcdf_writer : public month_companion {
   // Months are positions in content.months.
   void begin(size_t batch_months, size_t sets) override;
   void prepare(size_t month, size_t set, size_t slot) override;
+  // Queues the batch for the storing thread and returns; a failure to
+  // store an earlier batch is thrown here.
   void hand_over(size_t first, size_t count, size_t set) override;
 
-  // After every month was handed over: closes the chunks' file and adds the
-  // source flags of the codes the months hold.
+  // After every month was handed over: waits until every batch is stored,
+  // closes the chunks' file and adds the source flags of the codes the
+  // months hold.
   void finish();
 
  private:
@@ -49,13 +57,22 @@ class netcdf_writer : public month_companion {
     std::array<encoded_chunk, kCellVariables> deflated;
   };
 
+  // Stores the batch in set `set` through the sink; on the storing thread.
+  void store(size_t first, size_t count, size_t set);
+
   std::string path_;
   std::string display_;
   const composite_store& store_;
   const netcdf_content& content_;
   std::unique_ptr<chunk_sink> sink_;  // none for an empty period
   std::vector<std::vector<encoded_month>> sets_;
+  // Per set, the storing job that reads it last: a month is prepared into
+  // a set only once that job is done.
+  std::unique_ptr<std::atomic<uint64_t>[]> set_stored_by_;
   source_code_set codes_{};
+  // Last, so that it ends (finishing the job in flight) before the sets and
+  // the sink go.
+  std::unique_ptr<ordered_worker> storing_;
 };
 
 }  // namespace icecomp

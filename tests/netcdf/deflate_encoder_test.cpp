@@ -111,13 +111,13 @@ TEST(DeflateEncoder, StreamDoesNotDependOnEarlierChunks) {
   }
 }
 
-// Level 1 goes through libdeflate where the build has it; its streams are no
-// larger than zlib's level 1 on a chunk of uniform cells by much.
+// Level 1 goes through a faster library where the build has one; its
+// streams of a chunk of uniform cells stay small.
 TEST(DeflateEncoder, LevelOneIsCompact) {
   const std::vector<uint8_t> uniform(259200, 255);
   std::vector<uint8_t> stream;
   deflate_stream(uniform.data(), uniform.size(), 1, stream);
-  EXPECT_LT(stream.size(), 2000u) << (fast_level1_deflate() ? "libdeflate" : "zlib");
+  EXPECT_LT(stream.size(), 2000u) << level1_encoder();
 }
 
 }  // namespace
