@@ -24,6 +24,10 @@ class month_companion {
   // Hands over the batch held in set `set`: months [first, first + count),
   // in places 0 .. count - 1. Runs on the writer's thread, batches in order.
   virtual void hand_over(size_t first, size_t count, size_t set) = 0;
+  // Threads the companion runs beside the pass (to take what it is handed
+  // over): the pass leaves as many of the pool's helpers out, so that they
+  // find a core.
+  virtual int threads_of_its_own() const { return 0; }
 };
 
 }  // namespace icecomp

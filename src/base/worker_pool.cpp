@@ -30,7 +30,7 @@ worker_pool::~worker_pool() {
   for (std::thread& helper : helpers_) helper.join();
 }
 
-bool worker_pool::begin_job(int64_t count, std::function<void(int64_t)> task) {
+bool worker_pool::begin_job(int64_t count, std::function<void(int64_t)> task, int idle) {
   bool helped;
   {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -48,10 +48,13 @@ bool worker_pool::begin_job(int64_t count, std::function<void(int64_t)> task) {
     // the threads there are; the caller's thread can always do all of it.
     try {
       while (static_cast<int>(helpers_.size()) < threads_ - 1)
-        helpers_.emplace_back([this] { helper_loop(); });
+        helpers_.emplace_back([this, index = helpers_.size()] { helper_loop(index); });
     } catch (const std::system_error&) {
     }
-    helped = !helpers_.empty();
+    const size_t idle_helpers = static_cast<size_t>(std::max(idle, 0));
+    job_helpers_ = helpers_.size() > idle_helpers ? helpers_.size() - idle_helpers
+                                                  : std::min<size_t>(helpers_.size(), 1);
+    helped = job_helpers_ > 0;
   }
   job_posted_.notify_all();
   return helped;
@@ -86,13 +89,14 @@ void worker_pool::run_taken(int64_t k) {
   job_done_.notify_all();
 }
 
-void worker_pool::helper_loop() {
+void worker_pool::helper_loop(size_t index) {
   uint64_t seen = 0;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     job_posted_.wait(lock, [&] { return stopping_ || generation_ != seen; });
     if (stopping_) return;
     seen = generation_;
+    if (index >= job_helpers_) continue;  // sits this job out
     ++busy_;
     lock.unlock();
     work_on_job();
@@ -135,7 +139,7 @@ void worker_pool::settle() noexcept {
 
 void worker_pool::stream(size_t count, size_t depth, const std::function<int64_t(size_t)>& tasks,
                          const std::function<void(size_t, int64_t)>& prepare,
-                         const std::function<void(size_t)>& emit) {
+                         const std::function<void(size_t)>& emit, int idle_helpers) {
   if (count == 0) return;
   depth = std::max<size_t>(depth, 1);
   // first[k]: the job's index of item k's first task.
@@ -172,7 +176,7 @@ void worker_pool::stream(size_t count, size_t depth, const std::function<int64_t
     }
   };
 
-  if (!begin_job(first[count], task)) {
+  if (!begin_job(first[count], task, idle_helpers)) {
     // No helper: every item prepared and emitted here, one after another.
     for (size_t k = 0; k < count; ++k) {
       for (int64_t i = first[k]; i < first[k + 1]; ++i) run_taken(next_.fetch_add(1));

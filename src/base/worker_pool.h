@@ -85,20 +85,25 @@ class worker_pool {
   // takes that item's tasks too. So item k's place in a ring of `depth` sets may be
   // reused for item k + depth once k is emitted. When a task or emit
   // throws, no new task begins, the tasks in flight finish, and the first
-  // exception leaves here.
+  // exception leaves here. `idle_helpers` helpers sit the stream out (at
+  // least one helper always takes part), leaving their cores to threads
+  // that emit's work starts or feeds (a thread of its own that stores what
+  // emit hands it), which would otherwise wait for a core behind the helpers.
   void stream(size_t count, size_t depth, const std::function<int64_t(size_t)>& tasks,
-              const std::function<void(size_t, int64_t)>& prepare, const std::function<void(size_t)>& emit);
+              const std::function<void(size_t, int64_t)>& prepare, const std::function<void(size_t)>& emit,
+              int idle_helpers = 0);
 
  private:
-  // Posts the job; tells whether any helper thread will take part.
-  bool begin_job(int64_t count, std::function<void(int64_t)> task);
+  // Posts the job, to every helper but `idle` of them (at least one takes
+  // part); tells whether any helper thread will.
+  bool begin_job(int64_t count, std::function<void(int64_t)> task, int idle = 0);
   // Runs task k of the job in flight unless a task failed; notes the first
   // failure.
   void run_one(int64_t k);
   void work_on_job();  // takes tasks until none is left
   // Takes task k of the job in flight on this thread, as work_on_job does.
   void run_taken(int64_t k);
-  void helper_loop();
+  void helper_loop(size_t index);
 
   const int threads_;
   std::vector<std::thread> helpers_;
@@ -108,7 +113,8 @@ class worker_pool {
   std::condition_variable job_done_;
   uint64_t generation_ = 0;  // counts the jobs posted
   bool stopping_ = false;
-  int busy_ = 0;  // helpers inside work_on_job
+  int busy_ = 0;            // helpers inside work_on_job
+  size_t job_helpers_ = 0;  // the helpers that take part in the job in flight
 
   // The job in flight; replaced only while no helper is busy.
   std::function<void(int64_t)> task_;

@@ -43,6 +43,8 @@ class netcdf_writer : public month_companion {
   // Queues the batch for the storing thread and returns; a failure to
   // store an earlier batch is thrown here.
   void hand_over(size_t first, size_t count, size_t set) override;
+  // The storing thread.
+  int threads_of_its_own() const override { return 1; }
 
   // After every month was handed over: waits until every batch is stored,
   // closes the chunks' file and adds the source flags of the codes the

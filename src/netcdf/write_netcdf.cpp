@@ -31,7 +31,8 @@ void write_netcdf(const std::string& path, const std::string& display_name, cons
       [&](size_t b, int64_t t) {
         writer.prepare(b * batch_months + static_cast<size_t>(t), b % kSets, static_cast<size_t>(t));
       },
-      [&](size_t b) { writer.hand_over(b * batch_months, months_in(b), b % kSets); });
+      [&](size_t b) { writer.hand_over(b * batch_months, months_in(b), b % kSets); },
+      writer.threads_of_its_own());
   writer.finish();
 }
 

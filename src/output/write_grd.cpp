@@ -104,7 +104,8 @@ void write_grids(const grid_files& files, const composite_store& store,
                                months_in(b) * kRecordBytes);
         }
         if (companion != nullptr) companion->hand_over(b * kBatchMonths, months_in(b), b % kSets);
-      });
+      },
+      companion != nullptr ? companion->threads_of_its_own() : 0);
 }
 
 void write_grd(out_file& file, const composite_store& store, const std::vector<period_month>& months,

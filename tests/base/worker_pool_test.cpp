@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -168,6 +170,33 @@ TEST(WorkerPool, StreamStopsAtTheFirstFailure) {
     std::atomic<int> after{0};
     pool.run(50, [&](int64_t) { after++; });
     EXPECT_EQ(after.load(), 50);
+  }
+}
+
+// A stream leaves `idle` helpers out (at least one takes part), and the
+// next job has every helper again.
+TEST(WorkerPool, StreamLeavesIdleHelpersOut) {
+  for (int threads : {2, 4, 8}) {
+    for (int idle : {1, 3, 20}) {
+      worker_pool pool(threads);
+      const std::thread::id caller = std::this_thread::get_id();
+      std::mutex m;
+      std::set<std::thread::id> seen;
+      const auto note = [&] {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::lock_guard<std::mutex> lock(m);
+        if (std::this_thread::get_id() != caller) seen.insert(std::this_thread::get_id());
+      };
+      pool.stream(
+          40, 3, [](size_t) { return int64_t{6}; }, [&](size_t, int64_t) { note(); }, [](size_t) {}, idle);
+      const size_t taking_part = static_cast<size_t>(std::max(threads - 1 - idle, 1));
+      EXPECT_LE(seen.size(), taking_part) << threads << " threads, " << idle << " idle";
+      seen.clear();
+      pool.run(200, [&](int64_t) { note(); });
+      if (threads - 1 > 2) {
+        EXPECT_GT(seen.size(), taking_part) << threads << " threads, " << idle << " idle";
+      }
+    }
   }
 }
 
