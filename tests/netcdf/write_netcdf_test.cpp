@@ -1,7 +1,7 @@
 // The NetCDF export written from a small store and read back through
 // libnetcdf: every cell of every variable, the blanking by min_obs, the
-// metadata, the empty period, identical files under SOURCE_DATE_EPOCH and
-// the errors.
+// metadata, the empty period, identical files under SOURCE_DATE_EPOCH, the
+// errors, and the writer's reuse of its sets.
 #include "netcdf/write_netcdf.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 
 #include "base/grid_geometry.h"
 #include "base/netcdf_layout.h"
+#include "netcdf/netcdf_writer.h"
 #include "netcdf_fixture.h"
 #include "support/test_support.h"
 
@@ -359,6 +360,43 @@ TEST(NetcdfErrors, FailedWriteNamesTheFile) {
   scratch_dir dir;
   EXPECT_EXIT(std::exit(write_under_size_limit(dir.file("x.nc.tmp"))), ::testing::ExitedWithCode(2),
               "NetCDF file\nError writing file 'x.nc': File too large \\(writing month 1 of ice_conc\\)\n");
+}
+
+}  // namespace
+}  // namespace icecomp
+
+namespace icecomp {
+namespace {
+
+// A set is prepared again only once the storing thread has stored the
+// batch it held: one set, a batch handed over and the next prepared into
+// it at once, as fast as the caller can (raw chunks, slow to store).
+TEST(NetcdfWriter, PreparingIntoASetWaitsUntilItsBatchIsStored) {
+  netcdf_fixture fx;
+  fx.content.deflate_level = 0;
+  const size_t months = fx.content.months.size();
+  ASSERT_EQ(months % 2, 0u);
+  const size_t batch = months / 2;
+  scratch_dir dir;
+  const std::string path = dir.file("out.nc");
+  {
+    netcdf_writer writer(path, "out.nc", fx.store, fx.content);
+    writer.begin(batch, 1);
+    for (size_t first = 0; first < months; first += batch) {
+      for (size_t t = 0; t < batch; ++t) writer.prepare(first + t, 0, t);
+      writer.hand_over(first, batch, 0);
+    }
+    writer.finish();
+  }
+  nc_reader nc(path);
+  const auto nobs = nc.shorts("nobs");
+  ASSERT_EQ(nobs.size(), months * kCells);
+  for (size_t m = 0; m < months; ++m) {
+    const cell_stat* slice = fx.store.slice(fx.content.months[m].mm, fx.content.months[m].yy);
+    int wrong = 0;
+    for (int k = 0; k < kCells; ++k) wrong += nobs[m * kCells + static_cast<size_t>(k)] != slice[k].num;
+    EXPECT_EQ(wrong, 0) << "month " << m;
+  }
 }
 
 }  // namespace
