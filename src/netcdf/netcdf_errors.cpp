@@ -34,6 +34,9 @@ std::string hdf5_error_text() {
         return 0;
       },
       &text);
+  // Read once: a stack left filled on a thread of its own would outlive the
+  // thread (HDF5 keeps one stack per thread).
+  H5Eclear2(H5E_DEFAULT);
   // A failed system call's entry holds the time, the temporary file name and
   // buffer addresses as well; its errno text is what the user needs.
   const std::string marker = "error message = '";

@@ -23,8 +23,9 @@ void check_nc(int status, const std::string& display_name, std::string_view step
 // ours is closed explicitly anyway.
 void keep_hdf5_out_of_exit();
 
-// The innermost message of HDF5's error stack (where a failed system call
-// shows its errno text), or "" when the stack is empty.
+// The innermost message of the calling thread's HDF5 error stack (where a
+// failed system call shows its errno text), or "" when the stack is empty;
+// the stack is cleared.
 std::string hdf5_error_text();
 
 }  // namespace icecomp

@@ -101,9 +101,9 @@ TEST(OrderedWorker, FailureSkipsTheRestAndReachesThePosterOnce) {
 // none once it has returned.
 TEST(OrderedWorker, EndsWithJobsQueuedWithoutRunningThemLater) {
   std::atomic<int> ran{0};
+  std::atomic<bool> started{false}, release{false};  // outlive the worker
   {
     ordered_worker worker;
-    std::atomic<bool> started{false}, release{false};
     worker.post([&] {
       started = true;
       while (!release) std::this_thread::yield();
