@@ -67,12 +67,16 @@ TEST(OrderedWorker, WaitForReturnsOnceTheJobHasRun) {
 // once, at the next post or at drain, and the waits still return.
 TEST(OrderedWorker, FailureSkipsTheRestAndReachesThePosterOnce) {
   for (const bool at_post : {true, false}) {
-    ordered_worker worker;
     std::atomic<int> after{0};
-    worker.post([] {});
+    std::atomic<bool> release{false};  // holds the worker until all is posted
+    ordered_worker worker;
+    worker.post([&] {
+      while (!release) std::this_thread::yield();
+    });
     const uint64_t failing = worker.post([] { throw std::runtime_error("disk full"); });
     uint64_t last = 0;
     for (int k = 0; k < 50; ++k) last = worker.post([&] { after++; });
+    release = true;
     worker.wait_for(last);
     EXPECT_EQ(after.load(), 0) << (at_post ? "at post" : "at drain");
     EXPECT_GT(last, failing);
