@@ -362,12 +362,6 @@ TEST(NetcdfErrors, FailedWriteNamesTheFile) {
               "NetCDF file\nError writing file 'x.nc': File too large \\(writing month 1 of ice_conc\\)\n");
 }
 
-}  // namespace
-}  // namespace icecomp
-
-namespace icecomp {
-namespace {
-
 // A set is prepared again only once the storing thread has stored the
 // batch it held: one set, a batch handed over and the next prepared into
 // it at once, as fast as the caller can (raw chunks, slow to store).
