@@ -44,7 +44,7 @@ enum class argument_kind {
 // An argument in option position that names no row.
 struct unknown_option {
   std::string_view argument;  // as scanned (cut to `argument_chars`)
-  std::string_view name;      // up to its first '='
+  std::string_view name;      // a long option's up to its first '='
   std::string_view nearest;   // the long option (or extra name) nearest to `name`
 };
 
@@ -76,8 +76,9 @@ struct option_syntax {
 // The edit distance of two texts (insertions, deletions, changes).
 size_t edit_distance(std::string_view a, std::string_view b);
 
-// Of `extra` (in order) and then the long names among `names` (in order),
-// the one nearest to `name`; the first of equals.
+// Of the extra names (in order) and then the rows' names (in order), the one
+// nearest to `name`, the first of equals; a name with two dashes is compared
+// with the long options only.
 template <typename Target>
 std::string_view nearest_option(std::string_view name, const option_syntax<Target>& syntax) {
   std::string_view nearest;
@@ -91,7 +92,7 @@ std::string_view nearest_option(std::string_view name, const option_syntax<Targe
   };
   for (std::string_view e : syntax.extra_names) consider(e);
   for (const option_row<Target>& row : syntax.rows) {
-    if (row.is_long()) consider(row.name);
+    if (row.is_long() || !name.starts_with("--")) consider(row.name);
   }
   return nearest;
 }
@@ -146,7 +147,7 @@ void scan_arguments(const option_syntax<Target>& syntax, Target& target,
       }
     }
     if (row == nullptr) {
-      const std::string_view name = arg.substr(0, arg.find('='));
+      const std::string_view name = arg.starts_with("--") ? arg.substr(0, arg.find('=')) : arg;
       syntax.unknown(target, unknown_option{arg, name, nearest_option(name, syntax)});
       continue;
     }

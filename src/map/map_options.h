@@ -30,6 +30,7 @@ struct map_options {
   std::string regions;          // --regions: region polygons to outline and name ("" none)
   std::string regions_field;    // --regions-field: the field naming them ("" the first text field)
   std::string regions_names;    // --regions-names: code,name lines for a raster mask ("" its flags)
+  int threads = 0;              // --threads: threads of the drawing, 1..1024 (0 every core)
 };
 
 // Reads the arguments (without the program name). Options take their value
