@@ -45,7 +45,7 @@ enum class argument_kind {
 struct unknown_option {
   std::string_view argument;  // as scanned (cut to `argument_chars`)
   std::string_view name;      // a long option's up to its first '='
-  std::string_view nearest;   // the long option (or extra name) nearest to `name`
+  std::string_view nearest;   // the option (or extra name) nearest to it, up to its first '='
 };
 
 // A program's options and the rules of its syntax.
@@ -148,7 +148,7 @@ void scan_arguments(const option_syntax<Target>& syntax, Target& target,
     }
     if (row == nullptr) {
       const std::string_view name = arg.starts_with("--") ? arg.substr(0, arg.find('=')) : arg;
-      syntax.unknown(target, unknown_option{arg, name, nearest_option(name, syntax)});
+      syntax.unknown(target, unknown_option{arg, name, nearest_option(arg.substr(0, arg.find('=')), syntax)});
       continue;
     }
     if (row->value.empty()) {

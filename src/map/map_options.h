@@ -34,9 +34,9 @@ struct map_options {
 };
 
 // Reads the arguments (without the program name). Options take their value
-// as the next argument or after '=' (--month=1971-03). An unknown option, a
-// missing or bad value, or no input (or two) ends the run naming the
-// option, status 2.
+// as the next argument or after '=' (--month=1971-03). An unknown option
+// (named with the nearest known one), a missing or bad value, or no input
+// (or two) ends the run naming the option, status 2.
 map_options parse_map_options(const std::vector<std::string_view>& args);
 
 // The usage text of --help.
