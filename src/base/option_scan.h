@@ -168,7 +168,7 @@ void scan_arguments(const option_syntax<Target>& syntax, Target& target,
   }
 }
 
-// The usage line of a row as icecomp-import and icecomp-map lay it out:
+// A usage line in the layout of a plain table of options:
 // "  --name VALUE" in `head_width` columns (two blanks after a longer one),
 // then the words with "{}" replaced by the default; a line end in the words
 // starts a line under them.

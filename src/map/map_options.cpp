@@ -155,8 +155,10 @@ constexpr option_syntax<map_scan> kSyntax{
           fail("option '" + std::string(u.name) + "'",
                "Unknown option; the nearest is " + std::string(u.nearest) + std::string(kSeeHelp));
         },
-    // Every option of icecomp-map takes a value.
-    .switch_given_value = [](const option&) {},
+    .switch_given_value =
+        [](const option& o) {
+          fail("option " + std::string(o.name), "The option takes no value" + std::string(kSeeHelp));
+        },
     .value_missing =
         [](map_scan&, const option& o) {
           fail("option " + std::string(o.name), "The option needs a value" + std::string(kSeeHelp));
