@@ -3,9 +3,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "base/fatal_error.h"
 #include "base/fixed_format.h"
+#include "base/option_scan.h"
 
 namespace icecomp::import {
 
@@ -24,14 +26,21 @@ std::string checked_name(std::string_view value, const std::string& option) {
   return std::string(value);
 }
 
-int64_t integer(std::string_view value, const std::string& option, int64_t lo, int64_t hi) {
+// A value that is one integer and nothing else.
+std::optional<int64_t> whole_number(std::string_view value) {
   int64_t v = 0;
   const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
-  if (ec != std::errc() || end != value.data() + value.size() || v < lo || v > hi) {
+  if (ec != std::errc() || end != value.data() + value.size()) return std::nullopt;
+  return v;
+}
+
+int64_t integer(std::string_view value, const std::string& option, int64_t lo, int64_t hi) {
+  const std::optional<int64_t> v = whole_number(value);
+  if (!v || *v < lo || *v > hi) {
     fail(option + " " + printable(value),
          "Expected an integer from " + std::to_string(lo) + " to " + std::to_string(hi));
   }
-  return v;
+  return *v;
 }
 
 double real(std::string_view value, const std::string& option) {
@@ -66,106 +75,158 @@ grid_window window(std::string_view value, const std::string& option) {
   return w;
 }
 
+// What the scan fills: the command, and whether --code was given.
+struct import_scan {
+  parsed_command& parsed;
+  bool have_code = false;
+};
+
+using option = option_row<import_scan>;
+
+// "--code 500": where a value is refused.
+std::string where_of(const option& o, std::string_view value) {
+  return std::string(o.name) + " " + printable(value);
+}
+
+const import_settings& defaults() {
+  static const import_settings d;
+  return d;
+}
+
+// In the order of the usage; the last one given wins.
+constexpr option kOptions[] = {
+    {"--out", "FILE",
+     [](import_scan& t, const option& o, std::string_view v) {
+       t.parsed.settings.out = checked_name(v, std::string(o.name));
+     },
+     "the regional grid file to write"},
+    {"--code", "N",
+     [](import_scan& t, const option& o, std::string_view v) {
+       t.parsed.settings.code = static_cast<int8_t>(integer(v, std::string(o.name), 0, 127));
+       t.have_code = true;
+     },
+     "source code of its observations (0..127)"},
+    {"--control", "FILE",
+     [](import_scan& t, const option& o, std::string_view v) {
+       t.parsed.settings.control = checked_name(v, std::string(o.name));
+     },
+     "control list whose entry for FILE is added or replaced"},
+    {"--append", "", [](import_scan& t, const option&, std::string_view) { t.parsed.settings.append = true; },
+     "add the charts to the existing FILE, keeping its window"},
+    {"--window", "C,R,NC,NR",
+     [](import_scan& t, const option& o, std::string_view v) {
+       t.parsed.settings.window = window(v, std::string(o.name));
+     },
+     "the window (col0,row0,ncol,nrow) instead of the smallest one"},
+    {"--date", "YYYY-MM-DD",
+     [](import_scan& t, const option& o, std::string_view v) {
+       t.parsed.settings.date = parse_iso_date(v);
+       if (!t.parsed.settings.date) fail(where_of(o, v), "Expected a date YYYY-MM-DD (years 1000..9999)");
+     },
+     "the date of every chart (else from the file name or time coordinate)"},
+    {"--field", "NAME",
+     [](import_scan& t, const option& o, std::string_view v) {
+       t.parsed.settings.field = std::string(v);
+       if (v.empty()) fail(std::string(o.name), "Empty field name");
+     },
+     "attribute holding the concentration codes (default CT, under POLY_TYPE)"},
+    {"--codes", "FILE",
+     [](import_scan& t, const option& o, std::string_view v) {
+       t.parsed.settings.codes = checked_name(v, std::string(o.name));
+     },
+     "table of 'code percent' lines instead of the SIGRID-3 CT codes"},
+    {"--strict", "", [](import_scan& t, const option&, std::string_view) { t.parsed.settings.strict = true; },
+     "a code the table does not know ends the run"},
+    {"--layer", "NAME",
+     [](import_scan& t, const option&, std::string_view v) { t.parsed.settings.layer = std::string(v); },
+     "the vector layer (default the first)"},
+    {"--band", "N",
+     [](import_scan& t, const option& o, std::string_view v) {
+       t.parsed.settings.band = static_cast<int>(integer(v, std::string(o.name), 1, 1000000));
+     },
+     "the raster band (default {})", [] { return std::to_string(defaults().band); }},
+    {"--variable", "NAME",
+     [](import_scan& t, const option& o, std::string_view v) {
+       t.parsed.settings.variable = std::string(v);
+       if (v.empty()) fail(std::string(o.name), "Empty variable name");
+     },
+     "the NetCDF variable of a raster"},
+    {"--scale", "S",
+     [](import_scan& t, const option& o, std::string_view v) {
+       const double scale = real(v, std::string(o.name));
+       if (!(scale > 0)) fail(where_of(o, v), "The scale must be above 0");
+       t.parsed.settings.scale = scale;
+     },
+     "percent = raw value x S, instead of the file's scale and units"},
+    {"--min-cover", "F",
+     [](import_scan& t, const option& o, std::string_view v) {
+       const double share = real(v, std::string(o.name));
+       if (!(share >= 0 && share <= 1)) fail(where_of(o, v), "Expected a share from 0 to 1");
+       t.parsed.settings.min_cover = share;
+     },
+     "share of a cell a chart must observe (default {})", [] { return number_text(defaults().min_cover); }},
+    {"--threads", "N",
+     [](import_scan& t, const option& o, std::string_view v) {
+       const std::optional<int64_t> n = whole_number(v);
+       if (!n || !is_thread_count(*n)) fail(where_of(o, v), thread_count_rule());
+       t.parsed.settings.threads = static_cast<int32_t>(*n);
+     },
+     "threads of the run, 1..1024 (default {})", [] { return thread_count_text(defaults().threads); }},
+};
+
+constexpr std::string_view kHelp = "--help";
+constexpr std::string_view kExtraNames[] = {kHelp};
+
+// Every argument that does not begin with "--" is a chart, and so is every
+// one after a bare "--"; "--help" (with or without a value) ends the scan.
+argument_kind kind_of(import_scan& t, std::string_view arg) {
+  if (!arg.starts_with("--")) return argument_kind::operand;
+  if (arg == "--") return argument_kind::end_of_options;
+  if (arg.substr(0, arg.find('=')) == kHelp) {
+    t.parsed.help = true;
+    return argument_kind::stop;
+  }
+  return argument_kind::option;
+}
+
+constexpr option_syntax<import_scan> kSyntax{
+    .rows = kOptions,
+    .extra_names = kExtraNames,
+    .kind_of = kind_of,
+    .operand = [](import_scan& t,
+                  std::string_view arg) { t.parsed.settings.charts.push_back(checked_name(arg, "chart")); },
+    .unknown =
+        [](import_scan&, const unknown_option& u) {
+          fail(printable(u.name),
+               "Unknown option; the nearest is " + std::string(u.nearest) + "; see icecomp-import --help");
+        },
+    .switch_given_value = [](const option& o) { fail(std::string(o.name), "Takes no value"); },
+    .value_missing = [](import_scan&, const option& o) { fail(std::string(o.name), "Missing value"); },
+};
+
+// The usage's option lines: the name and value in 18 columns.
+constexpr size_t kHeadWidth = 18;
+
 }  // namespace
 
 std::string usage_text() {
-  return "usage: icecomp-import --out FILE.grd --code N [--control FILE] [options] CHART...\n"
-         "Turns ice charts (any OGR polygon layer with SIGRID-3 attributes) and concentration\n"
-         "rasters (any GDAL raster) into one regional grid file for icecomp.\n"
-         "  --out FILE        the regional grid file to write\n"
-         "  --code N          source code of its observations (0..127)\n"
-         "  --control FILE    control list whose entry for FILE is added or replaced\n"
-         "  --append          add the charts to the existing FILE, keeping its window\n"
-         "  --window C,R,NC,NR  the window (col0,row0,ncol,nrow) instead of the smallest one\n"
-         "  --date YYYY-MM-DD the date of every chart (else from the file name or time coordinate)\n"
-         "  --field NAME      attribute holding the concentration codes (default CT, under POLY_TYPE)\n"
-         "  --codes FILE      table of 'code percent' lines instead of the SIGRID-3 CT codes\n"
-         "  --strict          a code the table does not know ends the run\n"
-         "  --layer NAME      the vector layer (default the first)\n"
-         "  --band N          the raster band (default 1)\n"
-         "  --variable NAME   the NetCDF variable of a raster\n"
-         "  --scale S         percent = raw value x S, instead of the file's scale and units\n"
-         "  --min-cover F     share of a cell a chart must observe (default 0.5)\n"
-         "  --help            this text\n";
+  std::string text =
+      "usage: icecomp-import --out FILE.grd --code N [--control FILE] [options] CHART...\n"
+      "Turns ice charts (any OGR polygon layer with SIGRID-3 attributes) and concentration\n"
+      "rasters (any GDAL raster) into one regional grid file for icecomp.\n";
+  for (const option& o : kOptions) text += usage_line(o, kHeadWidth);
+  text += usage_line(kHelp, "", "this text", "", kHeadWidth);
+  return text;
 }
 
 parsed_command parse_import_options(const std::vector<std::string_view>& args) {
   parsed_command parsed;
-  import_settings& s = parsed.settings;
-  bool have_code = false;
-  bool options_done = false;
-  for (size_t k = 0; k < args.size(); ++k) {
-    std::string_view arg = args[k];
-    if (options_done || arg.size() < 2 || arg.substr(0, 2) != "--") {
-      s.charts.push_back(checked_name(arg, "chart"));
-      continue;
-    }
-    if (arg == "--") {
-      options_done = true;
-      continue;
-    }
-    std::string name(arg);
-    std::optional<std::string_view> inline_value;
-    if (const size_t eq = arg.find('='); eq != std::string_view::npos) {
-      name = std::string(arg.substr(0, eq));
-      inline_value = arg.substr(eq + 1);
-    }
-    auto flag = [&](bool& target) {
-      if (inline_value) fail(name, "Takes no value");
-      target = true;
-    };
-    auto value = [&]() -> std::string_view {
-      if (inline_value) return *inline_value;
-      if (k + 1 >= args.size()) fail(name, "Missing value");
-      return args[++k];
-    };
-    if (name == "--help" || name == "-h") {
-      parsed.help = true;
-      return parsed;
-    } else if (name == "--out") {
-      s.out = checked_name(value(), name);
-    } else if (name == "--code") {
-      s.code = static_cast<int8_t>(integer(value(), name, 0, 127));
-      have_code = true;
-    } else if (name == "--control") {
-      s.control = checked_name(value(), name);
-    } else if (name == "--append") {
-      flag(s.append);
-    } else if (name == "--strict") {
-      flag(s.strict);
-    } else if (name == "--window") {
-      s.window = window(value(), name);
-    } else if (name == "--date") {
-      const std::string_view v = value();
-      s.date = parse_iso_date(v);
-      if (!s.date) fail(name + " " + printable(v), "Expected a date YYYY-MM-DD (years 1000..9999)");
-    } else if (name == "--field") {
-      s.field = std::string(value());
-      if (s.field.empty()) fail(name, "Empty field name");
-    } else if (name == "--codes") {
-      s.codes = checked_name(value(), name);
-    } else if (name == "--layer") {
-      s.layer = std::string(value());
-    } else if (name == "--band") {
-      s.band = static_cast<int>(integer(value(), name, 1, 1000000));
-    } else if (name == "--variable") {
-      s.variable = std::string(value());
-      if (s.variable.empty()) fail(name, "Empty variable name");
-    } else if (name == "--scale") {
-      const std::string_view v = value();
-      s.scale = real(v, name);
-      if (!(*s.scale > 0)) fail(name + " " + printable(v), "The scale must be above 0");
-    } else if (name == "--min-cover") {
-      const std::string_view v = value();
-      s.min_cover = real(v, name);
-      if (!(s.min_cover >= 0 && s.min_cover <= 1))
-        fail(name + " " + printable(v), "Expected a share from 0 to 1");
-    } else {
-      fail(printable(name), "Unknown option; see icecomp-import --help");
-    }
-  }
+  import_scan scan{parsed};
+  scan_arguments(kSyntax, scan, args);
+  if (parsed.help) return parsed;
+  const import_settings& s = parsed.settings;
   if (s.out.empty()) fail("--out", "No regional grid file given; see icecomp-import --help");
-  if (!have_code) fail("--code", "No source code given; see icecomp-import --help");
+  if (!scan.have_code) fail("--code", "No source code given; see icecomp-import --help");
   if (s.charts.empty()) fail("icecomp-import", "No chart given; see icecomp-import --help");
   return parsed;
 }

@@ -17,8 +17,8 @@ struct parsed_command {
 
 // Reads the arguments (without the program name). Options take their value
 // as the next argument or after '=' (--code=50). A missing or malformed
-// value, an unknown option, no --out, no --code or no chart ends the run
-// (status 2) naming the option. Names holding control characters are
+// value, an unknown option (named with the nearest known one), no --out, no
+// --code or no chart ends the run (status 2) naming the option. Names holding control characters are
 // refused: the regional file's name goes into the control list as a line
 // of its own, and a line end inside it would add lines.
 parsed_command parse_import_options(const std::vector<std::string_view>& args);

@@ -35,6 +35,7 @@ struct import_settings {
   std::string variable;               // NetCDF variable (subdata set)
   std::optional<double> scale;        // percent = raw value × scale, overriding the file's metadata
   double min_cover = 0.5;             // share of a cell that must be observed
+  int32_t threads = 0;                // --threads: 1..1024, or 0 for every core
   std::vector<std::string> charts;
 };
 

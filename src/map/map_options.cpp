@@ -3,6 +3,8 @@
 #include <charconv>
 
 #include "base/fatal_error.h"
+#include "base/option_scan.h"
+#include "map/projection.h"
 
 namespace icecomp::map {
 namespace {
@@ -26,80 +28,154 @@ year_month month_of(std::string_view option, std::string_view text) {
   return year_month{*year, *month};
 }
 
+// What the scan fills: the options, and the inputs as they come.
+struct map_scan {
+  map_options& options;
+  std::vector<std::string_view> inputs;
+};
+
+using option = option_row<map_scan>;
+
+// "option --width '99'": where a value is refused.
+std::string where_of(const option& o, std::string_view value) {
+  return "option " + std::string(o.name) + " '" + std::string(value) + "'";
+}
+
+void take_output(map_scan& t, const option& o, std::string_view v) {
+  if (v.empty()) fail(where_of(o, v), "Give the name of the PNG file to write");
+  t.options.output = v;
+}
+
+// The input's row, shown under the inputs in the usage.
+constexpr std::string_view kSeries = "--series";
+
+// In the order of the usage; the last one given wins.
+constexpr option kOptions[] = {
+    {kSeries, "FILE.csv",
+     [](map_scan& t, const option& o, std::string_view v) {
+       if (v.empty()) fail(where_of(o, v), "Give the series CSV file");
+       t.options.series = true;
+       t.inputs.push_back(v);
+     },
+     "the series CSV of a run: plots extent and area"},
+    {"--month", "YYYY-MM",
+     [](map_scan& t, const option& o, std::string_view v) { t.options.month = month_of(o.name, v); },
+     "the month to draw (default: the file's first month)"},
+    {"--kind", "K",
+     [](map_scan& t, const option& o, std::string_view v) {
+       t.options.kind = kind_of_name(v);
+       if (!t.options.kind) fail(where_of(o, v), "Unknown kind: give one of mea, num, max, min, src");
+     },
+     "mea (mean concentration, default), num (observation count),\nmax, min (concentration), src (data "
+     "source)"},
+    {"-o", "FILE", take_output,
+     "the PNG to write (default PREFIX_<kind>_YYYY-MM.png for a map,\nFILE.png beside FILE.csv for a series "
+     "plot)"},
+    {"--output", "FILE", take_output},
+    {"--width", "PIXELS",
+     [](map_scan& t, const option& o, std::string_view v) {
+       const std::optional<int> width = integer_of(v);
+       if (!width || *width < kMinWidth || *width > kMaxWidth)
+         fail(where_of(o, v), "Give the picture's width in pixels, " + std::to_string(kMinWidth) + ".." +
+                                  std::to_string(kMaxWidth));
+       t.options.width = *width;
+     },
+     "width of the picture, 200..6000 (default {})", [] { return std::to_string(kDefaultWidth); }},
+    {"--crs", "CRS",
+     [](map_scan& t, const option& o, std::string_view v) {
+       if (v.empty()) fail(where_of(o, v), "Give a CRS PROJ knows, e.g. EPSG:3413");
+       t.options.crs = v;
+     },
+     "map projection, any CRS PROJ knows (default {})", [] { return std::string(kDefaultCrs); }},
+    {"--nodata", "N",
+     [](map_scan& t, const option& o, std::string_view v) {
+       const std::optional<int> nodata = integer_of(v);
+       if (!nodata || *nodata < -32768 || *nodata > 32767)
+         fail(where_of(o, v), "Give the missing-value code of the run (its -9 option), -32768..32767");
+       t.options.nodata = *nodata;
+     },
+     "the missing-value code of the run (its -9 option, default {}):\nits low 8 bits mark empty cells in "
+     "byte-grid "
+     "files",
+     [] { return std::to_string(kDefaultNodata); }},
+    {"--coast", "FILE",
+     [](map_scan& t, const option& o, std::string_view v) {
+       if (v.empty()) fail(where_of(o, v), "Give a line or polygon file GDAL reads");
+       t.options.coast = v;
+     },
+     "coastlines from a line or polygon layer GDAL reads, any\nsystem; land polygons are filled in a sand "
+     "colour"},
+    {"--regions", "FILE",
+     [](map_scan& t, const option& o, std::string_view v) {
+       if (v.empty()) fail(where_of(o, v), "Give a line or polygon file GDAL reads");
+       t.options.regions = v;
+     },
+     "region polygons GDAL reads, or a raster mask with flags:\noutlines with their names"},
+    {"--regions-field", "F",
+     [](map_scan& t, const option& o, std::string_view v) {
+       if (v.empty()) fail(where_of(o, v), "Give the name of the field that names the regions");
+       t.options.regions_field = v;
+     },
+     "the field of the names (default: the first text field)"},
+    {"--regions-names", "F",
+     [](map_scan& t, const option& o, std::string_view v) {
+       if (v.empty()) fail(where_of(o, v), "Give the file of code,name lines that names the mask's codes");
+       t.options.regions_names = v;
+     },
+     "code,name lines naming a raster mask's codes (default: its flags)"},
+    {"--threads", "N",
+     [](map_scan& t, const option& o, std::string_view v) {
+       const std::optional<int> threads = integer_of(v);
+       if (!threads || !is_thread_count(*threads)) fail(where_of(o, v), thread_count_rule());
+       t.options.threads = *threads;
+     },
+     "threads of the drawing, 1..1024 (default {})", [] { return thread_count_text(map_options{}.threads); }},
+};
+
+constexpr std::string_view kExtraNames[] = {"--help"};
+
+// "-h" and "--help" end the scan; an argument that does not begin with '-'
+// (or is "-" alone) is an input.
+argument_kind kind_of(map_scan& t, std::string_view arg) {
+  if (arg == "-h" || arg == "--help") {
+    t.options.help = true;
+    return argument_kind::stop;
+  }
+  if (arg.size() < 2 || arg[0] != '-') return argument_kind::operand;
+  return argument_kind::option;
+}
+
+constexpr option_syntax<map_scan> kSyntax{
+    .rows = kOptions,
+    .extra_names = kExtraNames,
+    .kind_of = kind_of,
+    .operand = [](map_scan& t, std::string_view arg) { t.inputs.push_back(arg); },
+    .unknown =
+        [](map_scan&, const unknown_option& u) {
+          fail("option '" + std::string(u.name) + "'",
+               "Unknown option; the nearest is " + std::string(u.nearest) + std::string(kSeeHelp));
+        },
+    .switch_given_value =
+        [](const option& o) {
+          fail("option " + std::string(o.name), "The option takes no value" + std::string(kSeeHelp));
+        },
+    .value_missing =
+        [](map_scan&, const option& o) {
+          fail("option " + std::string(o.name), "The option needs a value" + std::string(kSeeHelp));
+        },
+};
+
+// The usage's option lines: the name and value in 18 columns.
+constexpr size_t kHeadWidth = 18;
+
 }  // namespace
 
 map_options parse_map_options(const std::vector<std::string_view>& args) {
   map_options options;
-  std::vector<std::string_view> inputs;
-  for (size_t k = 0; k < args.size(); ++k) {
-    std::string_view arg = args[k];
-    if (arg == "-h" || arg == "--help") {
-      options.help = true;
-      return options;
-    }
-    if (arg.size() < 2 || arg[0] != '-') {
-      inputs.push_back(arg);
-      continue;
-    }
-    // The option's name and its value, given as --name=value or as the next argument.
-    std::string_view name = arg;
-    std::optional<std::string_view> inline_value;
-    if (const size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
-      name = arg.substr(0, eq);
-      inline_value = arg.substr(eq + 1);
-    }
-    const bool known = name == "--month" || name == "--kind" || name == "-o" || name == "--output" ||
-                       name == "--width" || name == "--crs" || name == "--nodata" || name == "--series" ||
-                       name == "--coast" || name == "--regions" || name == "--regions-field" ||
-                       name == "--regions-names";
-    if (!known) fail("option '" + std::string(name) + "'", "Unknown option" + std::string(kSeeHelp));
-    std::string_view value;
-    if (inline_value) {
-      value = *inline_value;
-    } else if (k + 1 < args.size()) {
-      value = args[++k];
-    } else {
-      fail("option " + std::string(name), "The option needs a value" + std::string(kSeeHelp));
-    }
-    const std::string where = "option " + std::string(name) + " '" + std::string(value) + "'";
-
-    if (name == "--month") {
-      options.month = month_of(name, value);
-    } else if (name == "--kind") {
-      options.kind = kind_of_name(value);
-      if (!options.kind) fail(where, "Unknown kind: give one of mea, num, max, min, src");
-    } else if (name == "-o" || name == "--output") {
-      if (value.empty()) fail(where, "Give the name of the PNG file to write");
-      options.output = value;
-    } else if (name == "--width") {
-      const std::optional<int> width = integer_of(value);
-      if (!width || *width < kMinWidth || *width > kMaxWidth)
-        fail(where, "Give the picture's width in pixels, " + std::to_string(kMinWidth) + ".." +
-                        std::to_string(kMaxWidth));
-      options.width = *width;
-    } else if (name == "--crs") {
-      if (value.empty()) fail(where, "Give a CRS PROJ knows, e.g. EPSG:3413");
-      options.crs = value;
-    } else if (name == "--nodata") {
-      const std::optional<int> nodata = integer_of(value);
-      if (!nodata || *nodata < -32768 || *nodata > 32767)
-        fail(where, "Give the missing-value code of the run (its -9 option), -32768..32767");
-      options.nodata = *nodata;
-    } else if (name == "--coast" || name == "--regions") {
-      if (value.empty()) fail(where, "Give a line or polygon file GDAL reads");
-      (name == "--coast" ? options.coast : options.regions) = value;
-    } else if (name == "--regions-names") {
-      if (value.empty()) fail(where, "Give the file of code,name lines that names the mask's codes");
-      options.regions_names = value;
-    } else if (name == "--regions-field") {
-      if (value.empty()) fail(where, "Give the name of the field that names the regions");
-      options.regions_field = value;
-    } else if (name == "--series") {
-      if (value.empty()) fail(where, "Give the series CSV file");
-      options.series = true;
-      inputs.push_back(value);
-    }
-  }
+  map_scan scan{options, {}};
+  scan_arguments(kSyntax, scan, args);
+  if (options.help) return options;
+  const std::vector<std::string_view>& inputs = scan.inputs;
   if (inputs.empty())
     fail("command line", "No input: give a composite's PREFIX, a NetCDF FILE.nc or --series FILE.csv" +
                              std::string(kSeeHelp));
@@ -115,40 +191,27 @@ map_options parse_map_options(const std::vector<std::string_view>& args) {
 }
 
 std::string map_usage() {
-  return std::string(
-             "Usage: icecomp-map [options] PREFIX | FILE.nc\n"
-             "       icecomp-map --series FILE.csv [-o FILE.png] [--width PIXELS]\n"
-             "\n"
-             "Draws one month of a composite as a PNG map north of 45 N, or plots the\n"
-             "extent and area series of a run.\n"
-             "\n"
-             "Inputs:\n"
-             "  PREFIX            the byte-grid files PREFIX_mea.dat ... PREFIX_src.dat of a run\n"
-             "                    (a file name PREFIX_<kind>.dat is taken too)\n"
-             "  FILE.nc           the NetCDF file of a run\n"
-             "  --series FILE.csv the series CSV of a run: plots extent and area\n"
-             "\n"
-             "Options:\n"
-             "  --month YYYY-MM   the month to draw (default: the file's first month)\n"
-             "  --kind K          mea (mean concentration, default), num (observation count),\n"
-             "                    max, min (concentration), src (data source)\n"
-             "  -o FILE           the PNG to write (default PREFIX_<kind>_YYYY-MM.png for a map,\n"
-             "                    FILE.png beside FILE.csv for a series plot)\n"
-             "  --width PIXELS    width of the picture, 200..6000 (default 1000)\n"
-             "  --crs CRS         map projection, any CRS PROJ knows (default EPSG:3413)\n"
-             "  --nodata N        the missing-value code of the run (its -9 option, default ") +
-         std::to_string(kDefaultNodata) +
-         "):\n"
-         "                    its low 8 bits mark empty cells in byte-grid files\n"
-         "  --coast FILE      coastlines from a line or polygon layer GDAL reads, any\n"
-         "                    system; land polygons are filled in a sand colour\n"
-         "  --regions FILE    region polygons GDAL reads, or a raster mask with flags:\n"
-         "                    outlines with their names\n"
-         "  --regions-field F the field of the names (default: the first text field)\n"
-         "  --regions-names F code,name lines naming a raster mask's codes (default: its flags)\n"
-         "  -h, --help        this text\n"
-         "\n"
-         "Exit status: 0 when the picture was written, 2 on any error.\n";
+  std::string text =
+      "Usage: icecomp-map [options] PREFIX | FILE.nc\n"
+      "       icecomp-map --series FILE.csv [-o FILE.png] [--width PIXELS]\n"
+      "\n"
+      "Draws one month of a composite as a PNG map north of 45 N, or plots the\n"
+      "extent and area series of a run.\n"
+      "\n"
+      "Inputs:\n";
+  text += usage_line("PREFIX", "",
+                     "the byte-grid files PREFIX_mea.dat ... PREFIX_src.dat of a run\n"
+                     "(a file name PREFIX_<kind>.dat is taken too)",
+                     "", kHeadWidth);
+  text += usage_line("FILE.nc", "", "the NetCDF file of a run", "", kHeadWidth);
+  text += usage_line(*find_option(kSyntax, kSeries), kHeadWidth);
+  text += "\nOptions:\n";
+  for (const option& o : kOptions) {
+    if (o.name != kSeries && !o.help.empty()) text += usage_line(o, kHeadWidth);
+  }
+  text += usage_line("-h, --help", "", "this text", "", kHeadWidth);
+  text += "\nExit status: 0 when the picture was written, 2 on any error.\n";
+  return text;
 }
 
 }  // namespace icecomp::map

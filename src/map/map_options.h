@@ -30,12 +30,13 @@ struct map_options {
   std::string regions;          // --regions: region polygons to outline and name ("" none)
   std::string regions_field;    // --regions-field: the field naming them ("" the first text field)
   std::string regions_names;    // --regions-names: code,name lines for a raster mask ("" its flags)
+  int threads = 0;              // --threads: threads of the drawing, 1..1024 (0 every core)
 };
 
 // Reads the arguments (without the program name). Options take their value
-// as the next argument or after '=' (--month=1971-03). An unknown option, a
-// missing or bad value, or no input (or two) ends the run naming the
-// option, status 2.
+// as the next argument or after '=' (--month=1971-03). An unknown option
+// (named with the nearest known one), a missing or bad value, or no input
+// (or two) ends the run naming the option, status 2.
 map_options parse_map_options(const std::vector<std::string_view>& args);
 
 // The usage text of --help.

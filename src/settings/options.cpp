@@ -1,15 +1,13 @@
 #include "settings/options.h"
 
-#include <algorithm>
-#include <array>
 #include <cstdint>
-#include <optional>
 
 #include "base/fatal_error.h"
 #include "base/fixed_format.h"
 #include "base/min_obs.h"
 #include "base/month_period.h"
 #include "base/netcdf_layout.h"
+#include "base/option_scan.h"
 #include "base/source_counts.h"
 #include "settings/free_format.h"
 
@@ -23,142 +21,51 @@ namespace {
 
 // Every command-line argument is taken as a text of this many characters.
 constexpr size_t kArgumentChars = 250;
-// More threads than this would cost their stacks and nothing else.
-constexpr int32_t kMostThreads = 1024;
 
-enum class option_id {
-  ctl_list,
-  prefix,
-  period,
-  run_log,
-  tsv,
-  varsk,
-  nodata,
-  netcdf,
-  netcdf_deflate,
-  netcdf_attr,
-  min_obs,
-  series,
-  regions,
-  regions_names,
-  regions_field,
-  region_series,
-  threads,
-  quiet,
-  fsync
+// What the scan fills: the settings, the warnings, and an info request.
+struct scan_state {
+  run_settings& s;
+  std::vector<std::string>& warnings;
+  info_request request = info_request::none;
 };
 
-inline constexpr int kNoNumberDefault = INT32_MIN;
+using option_spec = option_row<scan_state>;
 
-// One option: how the scan knows it and how the usage text shows it.
-struct option_spec {
-  std::string_view text;  // a short option is matched as a prefix, a long one whole
-  option_id id;
-  std::string_view value;                 // the value's placeholder in the usage; none for a switch
-  std::string_view help;                  // what it does
-  std::string_view fallback;              // its default, in the usage
-  std::string_view more = {};             // a second usage line, if any
-  int number_default = kNoNumberDefault;  // a default stated by its constant, shown as "(default N)"
-
-  bool is_long() const { return text.substr(0, 2) == "--"; }
-};
-
-// Tried in this order; the first that matches decides.
-constexpr std::array<option_spec, 19> kOptions = {{
-    {"-i", option_id::ctl_list, "FILE", "control list of regional grid files", "(default ctl_ct.txt)"},
-    {"-o", option_id::prefix, "PREFIX", "prefix of every output file name", "(default ct_blended)"},
-    {"-y", option_id::period, "M1,Y1,M2,Y2", "composite period, month/year to month/year",
-     "(default 1,1901,12,2013)", "years within 1901..2020; four numbers in one argument"},
-    {"-p", option_id::run_log, "1", "write the run log params.txt", "(default 0: none)"},
-    {"-tsv", option_id::tsv, "1|2", "also write the five CPT text composites", "(default 0: none)"},
-    {"-varsk", option_id::varsk, "1", "take archive cells of raw source byte 40", "(default 0: excluded)"},
-    {"-9", option_id::nodata, "N", "missing-value code, -32768..32767", {}, {}, kDefaultNodata},
-    {"--netcdf", option_id::netcdf, "FILE", "also write the composites as NetCDF-4 / CF", "(default none)"},
-    {"--netcdf-deflate", option_id::netcdf_deflate, "N", "its deflate level, 0..9", "(default 1)"},
-    {"--netcdf-attr", option_id::netcdf_attr, "N=V", "sets global attribute N to V; repeatable",
-     "(default none)", "e.g. institution, creator_name, license; not the tool's own"},
-    {"--series", option_id::series, "FILE", "also write the extent and area series, CSV", "(default none)"},
-    {"--min-obs", option_id::min_obs, "N", "fewest observations of a cell in those", {}, {}, kDefaultMinObs},
-    {"--regions", option_id::regions, "FILE", "region mask: a raster of codes or polygons", "(default none)"},
-    {"--regions-names", option_id::regions_names, "FILE", "code,name lines naming the raster's codes",
-     "(default its flags)"},
-    {"--regions-field", option_id::regions_field, "NAME", "the polygons' field that names the region",
-     "(default none)"},
-    {"--region-series", option_id::region_series, "FILE", "also write the series by region, CSV",
-     "(default none)"},
-    {"--threads", option_id::threads, "N", "threads of the run, 1..1024", "(default all)"},
-    {"--quiet", option_id::quiet, "", "no progress display", ""},
-    {"--fsync", option_id::fsync, "", "outputs synced to the disk before and after the renames", ""},
-}};
-
-const option_spec* match_option(std::string_view arg) {
-  for (const option_spec& o : kOptions) {
-    if (o.is_long() ? arg == o.text : arg.substr(0, o.text.size()) == o.text) return &o;
-  }
-  return nullptr;
+// The defaults that the usage prints.
+const run_settings& defaults() {
+  static const run_settings d;
+  return d;
 }
 
-// The edit distance of two texts (insertions, deletions, changes).
-size_t edit_distance(std::string_view a, std::string_view b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonal = row[0];
-    row[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
-      const size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
+std::string none_or(const std::string& name, const char* none) { return name.empty() ? none : name; }
 
-[[noreturn]] void refuse_unknown_long_option(std::string_view arg) {
-  const std::string_view name = arg.substr(0, arg.find('='));
-  std::string_view nearest = "--help";
-  size_t best = edit_distance(name, nearest);
-  auto consider = [&](std::string_view known) {
-    if (edit_distance(name, known) < best) {
-      best = edit_distance(name, known);
-      nearest = known;
-    }
-  };
-  consider("--version");
-  for (const option_spec& o : kOptions) {
-    if (o.is_long()) consider(o.text);
-  }
-  fail("option '" + printable(name) + "'",
-       "Unknown option; the nearest is " + std::string(nearest) + " (see icecomp -h)");
-}
-
-info_request info_request_of(std::string_view arg) {
-  if (arg == "-h" || arg == "--help") return info_request::help;
-  if (arg == "--version") return info_request::version;
-  return info_request::none;
+// "option -y, value '1,2'": where a value of an option is refused.
+std::string where_of(const option_spec& o, std::string_view whole) {
+  return "option " + std::string(o.name) + ", value '" + printable(whole.substr(0, kArgumentChars)) + "'";
 }
 
 // A value that holds one integer.
 template <typename T>
-void read_one(std::string_view value, T& target, const std::string& where) {
+void read_one(const option_spec& o, std::string_view whole, T& target) {
   const ff_target t[] = {ff_target::of(target)};
-  read_free_format(value, t, where);
+  read_free_format(whole.substr(0, kArgumentChars), t, where_of(o, whole));
 }
 
 // A name of at most 250 characters; a longer one is cut, with a warning.
-std::string take_name(const option_spec& o, std::string_view value, std::vector<std::string>& warnings) {
+std::string take_name(scan_state& t, const option_spec& o, std::string_view value) {
   if (value.size() > kArgumentChars) {
-    warnings.push_back("the value of " + std::string(o.text) + " is longer than 250 characters; cut to 250");
+    t.warnings.push_back("the value of " + std::string(o.name) +
+                         " is longer than 250 characters; cut to 250");
   }
   return text250(value.substr(0, kArgumentChars));
 }
 
 // The name of a file that an option asks for: an empty one would leave the
 // option without effect and without a word, so it is refused.
-std::string take_file_name(const option_spec& o, std::string_view value, std::vector<std::string>& warnings,
-                           const std::string& where, const char* to) {
-  if (value.empty()) fail(where, std::string("The file name is empty; give the name of the file to ") + to);
-  return take_name(o, value, warnings);
+std::string take_file_name(scan_state& t, const option_spec& o, std::string_view value, const char* to) {
+  if (value.empty())
+    fail(where_of(o, value), std::string("The file name is empty; give the name of the file to ") + to);
+  return take_name(t, o, value);
 }
 
 // NAME=VALUE as a global attribute of the NetCDF file: the name a valid
@@ -178,70 +85,143 @@ netcdf_attribute netcdf_attribute_of(std::string_view whole, const std::string& 
   return {std::string(name), std::string(whole.substr(equals + 1))};
 }
 
-void take_value(run_settings& s, const option_spec& o, std::string_view whole,
-                std::vector<std::string>& warnings) {
-  const std::string_view value = whole.substr(0, kArgumentChars);
-  const std::string where = "option " + std::string(o.text) + ", value '" + printable(value) + "'";
-  switch (o.id) {
-    case option_id::ctl_list:
-      s.control_list = take_name(o, whole, warnings);
-      return;
-    case option_id::prefix:
-      s.output_prefix = take_name(o, whole, warnings);
-      return;
-    case option_id::period: {
-      composite_period& p = s.period;
-      const ff_target t[] = {ff_target::of(p.mm_start), ff_target::of(p.yy_start), ff_target::of(p.mm_end),
-                             ff_target::of(p.yy_end)};
-      read_free_format(value, t, where);
-      return;
-    }
-    case option_id::run_log:
-      return read_one(value, s.run_log_switch, where);
-    case option_id::tsv:
-      return read_one(value, s.cpt_switch, where);
-    case option_id::varsk:
-      return read_one(value, s.varsk_switch, where);
-    case option_id::nodata:
-      return read_one(value, s.nodata_value, where);
-    case option_id::netcdf:
-      s.netcdf_file = take_file_name(o, whole, warnings, where, "write");
-      return;
-    case option_id::series:
-      s.series_file = take_file_name(o, whole, warnings, where, "write");
-      return;
-    case option_id::regions:
-      s.regions_file = take_file_name(o, whole, warnings, where, "read");
-      return;
-    case option_id::regions_names:
-      s.regions_names_file = take_file_name(o, whole, warnings, where, "read");
-      return;
-    case option_id::regions_field:
-      s.regions_field = take_name(o, whole, warnings);
-      return;
-    case option_id::region_series:
-      s.region_series_file = take_file_name(o, whole, warnings, where, "write");
-      return;
-    case option_id::netcdf_deflate:
-      read_one(value, s.netcdf_deflate, where);
-      if (s.netcdf_deflate < 0 || s.netcdf_deflate > 9) fail(where, "The deflate level must lie within 0..9");
-      return;
-    case option_id::netcdf_attr:
-      s.netcdf_attributes.push_back(netcdf_attribute_of(whole, where));
-      return;
-    case option_id::min_obs:
-      read_one(value, s.min_obs, where);
-      require_min_obs(s.min_obs, where);
-      return;
-    case option_id::threads:
-      read_one(value, s.threads, where);
-      if (s.threads < 1 || s.threads > kMostThreads) fail(where, "The thread count must lie within 1..1024");
-      return;
-    case option_id::quiet:
-    case option_id::fsync:
-      return;
-  }
+// Tried in this order; the first that matches decides. A short option is
+// matched by its prefix, a long one whole.
+constexpr option_spec kOptions[] = {
+    {"-i", "FILE",
+     [](scan_state& t, const option_spec& o, std::string_view v) { t.s.control_list = take_name(t, o, v); },
+     "control list of regional grid files", [] { return defaults().control_list; }},
+    {"-o", "PREFIX",
+     [](scan_state& t, const option_spec& o, std::string_view v) { t.s.output_prefix = take_name(t, o, v); },
+     "prefix of every output file name", [] { return defaults().output_prefix; }},
+    {"-y", "M1,Y1,M2,Y2",
+     [](scan_state& t, const option_spec& o, std::string_view v) {
+       composite_period& p = t.s.period;
+       const ff_target f[] = {ff_target::of(p.mm_start), ff_target::of(p.yy_start), ff_target::of(p.mm_end),
+                              ff_target::of(p.yy_end)};
+       read_free_format(v.substr(0, kArgumentChars), f, where_of(o, v));
+     },
+     "composite period, month/year to month/year",
+     [] {
+       const composite_period& p = defaults().period;
+       return std::to_string(p.mm_start) + "," + std::to_string(p.yy_start) + "," + std::to_string(p.mm_end) +
+              "," + std::to_string(p.yy_end);
+     },
+     "years within 1901..2020; four numbers in one argument"},
+    {"-p", "1",
+     [](scan_state& t, const option_spec& o, std::string_view v) { read_one(o, v, t.s.run_log_switch); },
+     "write the run log params.txt", [] { return std::to_string(defaults().run_log_switch) + ": none"; }},
+    {"-tsv", "1|2",
+     [](scan_state& t, const option_spec& o, std::string_view v) { read_one(o, v, t.s.cpt_switch); },
+     "also write the five CPT text composites",
+     [] { return std::to_string(defaults().cpt_switch) + ": none"; }},
+    {"-varsk", "1",
+     [](scan_state& t, const option_spec& o, std::string_view v) { read_one(o, v, t.s.varsk_switch); },
+     "take archive cells of raw source byte 40",
+     [] { return std::to_string(defaults().varsk_switch) + ": excluded"; }},
+    {"-9", "N",
+     [](scan_state& t, const option_spec& o, std::string_view v) { read_one(o, v, t.s.nodata_value); },
+     "missing-value code, -32768..32767", [] { return std::to_string(defaults().nodata_value); }},
+    {"--netcdf", "FILE",
+     [](scan_state& t, const option_spec& o, std::string_view v) {
+       t.s.netcdf_file = take_file_name(t, o, v, "write");
+     },
+     "also write the composites as NetCDF-4 / CF", [] { return none_or(defaults().netcdf_file, "none"); }},
+    {"--netcdf-deflate", "N",
+     [](scan_state& t, const option_spec& o, std::string_view v) {
+       read_one(o, v, t.s.netcdf_deflate);
+       if (t.s.netcdf_deflate < 0 || t.s.netcdf_deflate > 9)
+         fail(where_of(o, v), "The deflate level must lie within 0..9");
+     },
+     "its deflate level, 0..9", [] { return std::to_string(defaults().netcdf_deflate); }},
+    {"--netcdf-attr", "N=V",
+     [](scan_state& t, const option_spec& o, std::string_view v) {
+       t.s.netcdf_attributes.push_back(netcdf_attribute_of(v, where_of(o, v)));
+     },
+     "sets global attribute N to V; repeatable", [] { return std::string("none"); },
+     "e.g. institution, creator_name, license; not the tool's own"},
+    {"--series", "FILE",
+     [](scan_state& t, const option_spec& o, std::string_view v) {
+       t.s.series_file = take_file_name(t, o, v, "write");
+     },
+     "also write the extent and area series, CSV", [] { return none_or(defaults().series_file, "none"); }},
+    {"--min-obs", "N",
+     [](scan_state& t, const option_spec& o, std::string_view v) {
+       read_one(o, v, t.s.min_obs);
+       require_min_obs(t.s.min_obs, where_of(o, v));
+     },
+     "fewest observations of a cell in those", [] { return std::to_string(defaults().min_obs); }},
+    {"--regions", "FILE",
+     [](scan_state& t, const option_spec& o, std::string_view v) {
+       t.s.regions_file = take_file_name(t, o, v, "read");
+     },
+     "region mask: a raster of codes or polygons", [] { return none_or(defaults().regions_file, "none"); }},
+    {"--regions-names", "FILE",
+     [](scan_state& t, const option_spec& o, std::string_view v) {
+       t.s.regions_names_file = take_file_name(t, o, v, "read");
+     },
+     "code,name lines naming the raster's codes",
+     [] { return none_or(defaults().regions_names_file, "its flags"); }},
+    {"--regions-field", "NAME",
+     [](scan_state& t, const option_spec& o, std::string_view v) { t.s.regions_field = take_name(t, o, v); },
+     "the polygons' field that names the region", [] { return none_or(defaults().regions_field, "none"); }},
+    {"--region-series", "FILE",
+     [](scan_state& t, const option_spec& o, std::string_view v) {
+       t.s.region_series_file = take_file_name(t, o, v, "write");
+     },
+     "also write the series by region, CSV", [] { return none_or(defaults().region_series_file, "none"); }},
+    {"--threads", "N",
+     [](scan_state& t, const option_spec& o, std::string_view v) {
+       read_one(o, v, t.s.threads);
+       if (!is_thread_count(t.s.threads)) fail(where_of(o, v), thread_count_rule());
+     },
+     "threads of the run, 1..1024", [] { return thread_count_text(defaults().threads); }},
+    {"--quiet", "", [](scan_state& t, const option_spec&, std::string_view) { t.s.quiet = true; },
+     "no progress display"},
+    {"--fsync", "", [](scan_state& t, const option_spec&, std::string_view) { t.s.sync_to_disk = true; },
+     "outputs synced to the disk before and after the renames"},
+};
+
+constexpr std::string_view kInfoNames[] = {"--help", "--version"};
+
+// An argument in option position that is exactly "-h" or "--help" ends the
+// scan with help, "--version" with the version.
+argument_kind kind_of(scan_state& t, std::string_view arg) {
+  if (arg == "-h" || arg == "--help") t.request = info_request::help;
+  if (arg == "--version") t.request = info_request::version;
+  return t.request == info_request::none ? argument_kind::option : argument_kind::stop;
 }
+
+// A misspelt long option would silently leave its file unwritten; any
+// other argument that is no option (a bare "--" too) is skipped.
+void unknown(scan_state& t, const unknown_option& u) {
+  if (u.argument.starts_with("--") && u.argument.size() > 2) {
+    fail("option '" + printable(u.name) + "'",
+         "Unknown option; the nearest is " + std::string(u.nearest) + " (see icecomp -h)");
+  }
+  t.warnings.push_back("the argument '" + printable(u.argument) + "' is no option; skipped");
+}
+
+void switch_given_value(const option_spec& o) {
+  fail("option " + std::string(o.name), "The option takes no value; give it alone (see icecomp -h)");
+}
+
+// No value left: the option changes nothing.
+void value_missing(scan_state& t, const option_spec& o) {
+  t.warnings.push_back("the option " + std::string(o.name) + " has no value; ignored");
+}
+
+constexpr option_syntax<scan_state> kSyntax{
+    .rows = kOptions,
+    .extra_names = kInfoNames,
+    .short_by_prefix = true,
+    .argument_chars = kArgumentChars,
+    .kind_of = kind_of,
+    .operand = nullptr,
+    .unknown = unknown,
+    .switch_given_value = switch_given_value,
+    .value_missing = value_missing,
+};
 
 // "  -i FILE        control list ...        (default ...)": the option and
 // its value in 15 columns (long options in 20), the help in 43.
@@ -252,18 +232,15 @@ void append_usage_line(std::string& out, const option_spec& o) {
     out.append(text.size() < width ? width - text.size() : 1, ' ');
   };
   const size_t head_width = o.is_long() ? 20 : 15;
-  std::string head(o.text);
+  std::string head(o.name);
   if (!o.value.empty()) head.append(" ").append(o.value);
   out.append("  ");
   column(head, head_width);
-  const std::string fallback = o.number_default == kNoNumberDefault
-                                   ? std::string(o.fallback)
-                                   : "(default " + std::to_string(o.number_default) + ")";
-  if (fallback.empty()) {
+  if (o.fallback == nullptr) {
     out.append(o.help);
   } else {
     column(o.help, o.is_long() ? 44 : 43);
-    out.append(fallback);
+    out.append("(default " + o.fallback() + ")");
   }
   out.push_back('\n');
   if (!o.more.empty()) out.append(2 + head_width, ' ').append(o.more).push_back('\n');
@@ -328,47 +305,9 @@ void check_values(const run_settings& s, std::vector<std::string>& warnings) {
 info_request scan_options(run_settings& s, std::span<const std::string_view> args,
                           std::vector<std::string>* warnings_out) {
   std::vector<std::string> dropped;
-  std::vector<std::string>& warnings = warnings_out != nullptr ? *warnings_out : dropped;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (info_request r = info_request_of(args[i]); r != info_request::none) return r;
-    const std::string_view arg = args[i].substr(0, kArgumentChars);
-    // A long option may carry its value after '=' (--netcdf=x.nc).
-    std::optional<std::string_view> inline_value;
-    const option_spec* o = match_option(arg);
-    if (const size_t eq = arg.find('=');
-        o == nullptr && arg.starts_with("--") && eq != std::string_view::npos) {
-      o = match_option(arg.substr(0, eq));
-      if (o != nullptr && o->is_long()) {
-        inline_value = args[i].substr(eq + 1);
-      } else {
-        o = nullptr;
-      }
-    }
-    if (o == nullptr) {
-      // A misspelt long option would silently leave its file unwritten;
-      // a bare "--" is skipped like any other argument.
-      if (arg.starts_with("--") && arg.size() > 2) refuse_unknown_long_option(arg);
-      warnings.push_back("the argument '" + printable(arg) + "' is no option; skipped");
-      continue;
-    }
-    if (o->value.empty()) {
-      if (inline_value) {
-        fail("option " + std::string(o->text), "The option takes no value; give it alone (see icecomp -h)");
-      }
-      (o->id == option_id::quiet ? s.quiet : s.sync_to_disk) = true;
-      continue;
-    }
-    if (inline_value) {
-      take_value(s, *o, *inline_value, warnings);
-      continue;
-    }
-    if (++i == args.size()) {  // no value left: the option changes nothing
-      warnings.push_back("the option " + std::string(o->text) + " has no value; ignored");
-      break;
-    }
-    take_value(s, *o, args[i], warnings);
-  }
-  return info_request::none;
+  scan_state state{s, warnings_out != nullptr ? *warnings_out : dropped};
+  scan_arguments(kSyntax, state, args);
+  return state.request;
 }
 
 // The region options need a mask, and a mask needs a way to name its codes
