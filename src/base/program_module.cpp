@@ -72,7 +72,15 @@ icecomp_program_main_fn load(const std::string& program, const std::string& modu
     if (::access(path.c_str(), F_OK) != 0) continue;
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
-      fail(program, "Its module " + path + " cannot be loaded (" + dl_message() +
+      const std::string why = dl_message();
+      // The loader's way of saying that a library finds no room, as under
+      // a low address-space limit.
+      if (why.find("failed to map segment") != std::string::npos) {
+        throw fatal_error(kExitAlloc, program,
+                          "Its module " + path + " cannot be loaded within the memory limit (" + why +
+                              "); free memory or raise the limit");
+      }
+      fail(program, "Its module " + path + " cannot be loaded (" + why +
                         "); reinstall icecomp with its GDAL libraries");
     }
     const auto version =
