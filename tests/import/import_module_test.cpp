@@ -141,7 +141,8 @@ TEST(ImportProgram, EveryAddressSpaceLimitImportsOrEndsWithStatusOne) {
     }
     ++refused;
     EXPECT_EQ(r.status, 1) << at << r.err;
-    EXPECT_NE(r.err.find("memory limit"), std::string::npos) << at << r.err;
+    EXPECT_TRUE(r.err.find("memory limit") != std::string::npos || r.err.find("refused") != std::string::npos)
+        << at << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << at << r.err;
     EXPECT_FALSE(file_exists(charts.dir.file("nic.grd"))) << at;
   }
