@@ -183,5 +183,21 @@ TEST(ImportProgram, FindsItsModuleOnlyBesideItOrInLibIcecomp) {
       << r.err;
 }
 
+// `make install` puts the module where the installed program looks for it.
+TEST(ImportProgram, InstalledItFindsItsModule) {
+  scratch_dir dir;
+  const std::string build = std::filesystem::path(kExe).parent_path().string();
+  const run_result install =
+      run_program("/usr/bin/env", {"cmake", "--install", build, "--prefix", dir.path().string()}, dir.path());
+  ASSERT_EQ(install.status, 0) << install.out << install.err;
+  ASSERT_TRUE(file_exists(dir.file("lib/icecomp/icecomp-import.so")));
+  small_charts charts;
+  const run_result r =
+      run_program(dir.file("bin/icecomp-import"), {"--out", "nic.grd", "--code", "60", "nic_19710317.tif"},
+                  charts.dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(file_exists(charts.dir.file("nic.grd")));
+}
+
 }  // namespace
 }  // namespace icecomp::testing
