@@ -85,11 +85,11 @@ icecomp_program_main_fn load(const std::string& program, const std::string& modu
     }
     const auto version =
         reinterpret_cast<icecomp_program_version_fn>(::dlsym(handle, "icecomp_program_version"));
-    const auto main = reinterpret_cast<icecomp_program_main_fn>(::dlsym(handle, "icecomp_program_main"));
-    if (version == nullptr || main == nullptr || version() != kProgramModuleVersion) {
+    const auto entry = reinterpret_cast<icecomp_program_main_fn>(::dlsym(handle, "icecomp_program_main"));
+    if (version == nullptr || entry == nullptr || version() != kProgramModuleVersion) {
       fail(program, "Its module " + path + " belongs to another version of icecomp; reinstall icecomp");
     }
-    return main;  // stays loaded until the process ends
+    return entry;  // stays loaded until the process ends
   }
   fail(program, "Its module " + module + " is neither in " + folder + " nor in " + folder +
                     "/../lib/icecomp; install icecomp whole (it needs GDAL)");
@@ -101,9 +101,9 @@ int run_program_module(const char* program, const char* module, int argc, char**
   hold_blas_to_one_thread();
   fit_arenas_to_address_limit();
   block_interrupts();
-  icecomp_program_main_fn main = nullptr;
+  icecomp_program_main_fn entry = nullptr;
   try {
-    main = load(program, module);
+    entry = load(program, module);
   } catch (const fatal_error& e) {
     std::fprintf(stderr, "%s\n%s\n", e.where().c_str(), e.message().c_str());
     return e.status();
@@ -111,7 +111,7 @@ int run_program_module(const char* program, const char* module, int argc, char**
     std::fprintf(stderr, "%s\n%s\n", program, "Allocation would exceed memory limit");
     return kExitAlloc;
   }
-  return main(argc, argv);
+  return entry(argc, argv);
 }
 
 }  // namespace icecomp
