@@ -2,11 +2,11 @@
 // the importer's main lets through ends here with its status and two
 // lines, never as an exception across the module's edge; the output set
 // has removed its temporaries on the way out.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <new>
-#include <string>
 #include <system_error>
 
 #include "base/fatal_error.h"
@@ -16,8 +16,9 @@
 
 namespace {
 
-int failed(int status, const std::string& where, const std::string& message) {
-  std::fprintf(stderr, "%s\n%s\n", where.c_str(), message.c_str());
+// Allocates nothing: it may run when memory has run out.
+int failed(int status, const char* where, const char* message) {
+  std::fprintf(stderr, "%s\n%s\n", where, message);
   icecomp::end_interrupts();
   return status;
 }
@@ -39,7 +40,7 @@ __attribute__((visibility("default"))) int icecomp_program_main(int argc, char**
     return failed(icecomp::kExitAlloc, e.what(),
                   "The system refused the run a thread or memory; free resources or raise the limits");
   } catch (const icecomp::fatal_error& e) {
-    return failed(e.status(), e.where(), e.message());
+    return failed(e.status(), e.where().c_str(), e.message().c_str());
   } catch (const std::exception& e) {
     return failed(icecomp::kExitError, "icecomp-import", e.what());
   } catch (...) {
