@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/fatal_error.h"
+#include "base/program_module.h"
 #include "base/warning.h"
 
 namespace icecomp {
@@ -34,19 +35,6 @@ std::string program_folder() {
 std::string dl_message() {
   const char* text = ::dlerror();
   return text != nullptr ? text : "unknown reason";
-}
-
-// GDAL pulls in a BLAS whose thread pool starts when it is loaded and
-// whose idle threads spin for a while on every core, slowing the run's own
-// work beside it (and hanging under an address-space limit). Nothing here
-// uses BLAS, so it is held to the calling thread. Set on the main thread
-// before any other thread could read the environment.
-void hold_blas_to_one_thread() {
-  static const bool done = [] {
-    ::setenv("OPENBLAS_NUM_THREADS", "1", 1);
-    return true;
-  }();
-  (void)done;
 }
 
 region_module load(const std::string& wanted_for) {

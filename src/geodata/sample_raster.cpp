@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "base/fatal_error.h"
+#include "geodata/raster_parts.h"
 #include "geodata/sampling.h"
 
 namespace icecomp::geodata {
@@ -51,10 +53,69 @@ pixel_lookup locate(const std::array<double, 6>& inverse, int width, int height,
   return px;
 }
 
+// The edges of the bands that cut the pixels lo..hi of one axis into
+// parts: `blocks` whole blocks of `block` pixels each (counted from the
+// block that holds lo), or, when `blocks` is 0, pieces of `piece` pixels
+// that never cross a block's edge. The first edge is lo, the last hi + 1.
+std::vector<int32_t> band_edges(int32_t lo, int32_t hi, int64_t block, int64_t blocks, int64_t piece) {
+  std::vector<int32_t> edges{lo};
+  for (int64_t at = lo; at <= hi;) {
+    const int64_t block_end = (at / block + 1) * block;
+    const int64_t next = blocks > 0 ? (at / block + blocks) * block : std::min(at + piece, block_end);
+    at = std::min<int64_t>(next, int64_t{hi} + 1);
+    edges.push_back(static_cast<int32_t>(at));
+  }
+  return edges;
+}
+
+// For each pixel lo..hi of an axis, the band (between `edges`) it lies in.
+std::vector<int32_t> band_of_pixel(const std::vector<int32_t>& edges) {
+  std::vector<int32_t> band(size_t(edges.back() - edges.front()));
+  for (size_t k = 0; k + 1 < edges.size(); ++k) {
+    std::fill(band.begin() + (edges[k] - edges.front()), band.begin() + (edges[k + 1] - edges.front()),
+              static_cast<int32_t>(k));
+  }
+  return band;
+}
+
+// How the window is cut: rows and columns in bands, a part being one row
+// band by one column band.
+struct part_plan {
+  std::vector<int32_t> row_edges, column_edges;
+};
+
+part_plan plan_parts(const pixel_lookup& px, GDALRasterBand& band, size_t part_bytes) {
+  int bw = 0, bh = 0;
+  band.GetBlockSize(&bw, &bh);
+  const int64_t block_w = std::clamp(bw, 1, band.GetXSize()), block_h = std::clamp(bh, 1, band.GetYSize());
+  const int64_t budget = static_cast<int64_t>(std::max<size_t>(part_bytes, sizeof(double)) / sizeof(double));
+  part_plan plan;
+  if (block_w * block_h <= budget) {
+    // Whole blocks: as many block columns as fit (the window's width if
+    // it can), then as many block rows as the rest allows.
+    const int64_t per_part = budget / (block_w * block_h);
+    const int64_t window_blocks = px.max_column / block_w - px.min_column / block_w + 1;
+    const int64_t across = std::min(per_part, window_blocks);
+    plan.column_edges = band_edges(px.min_column, px.max_column, block_w, across, 0);
+    plan.row_edges = band_edges(px.min_row, px.max_row, block_h, std::max<int64_t>(per_part / across, 1), 0);
+  } else {
+    // A block larger than a part: one block column at a time, a few of its
+    // rows at a time; GDAL keeps the block between them.
+    plan.column_edges = band_edges(px.min_column, px.max_column, block_w, 1, 0);
+    plan.row_edges = band_edges(px.min_row, px.max_row, block_h, 0, std::max<int64_t>(budget / block_w, 1));
+  }
+  return plan;
+}
+
 }  // namespace
 
 std::vector<double> sample_raster(GDALRasterBand& band, const sample_points& points,
                                   const std::string& where) {
+  return sample_raster_in_parts(band, points, where, kRasterPartBytes);
+}
+
+std::vector<double> sample_raster_in_parts(GDALRasterBand& band, const sample_points& points,
+                                           const std::string& where, size_t part_bytes) {
   GDALDataset* dataset = band.GetDataset();
   std::array<double, 6> transform{};
   if (dataset == nullptr || dataset->GetGeoTransform(transform.data()) != CE_None) {
@@ -70,21 +131,68 @@ std::vector<double> sample_raster(GDALRasterBand& band, const sample_points& poi
   std::vector<double> values(kSampleCount, kNaN);
   if (px.max_column < 0) return values;
 
-  // Only the window the samples fall in is read.
-  const int w = px.max_column - px.min_column + 1, h = px.max_row - px.min_row + 1;
-  std::vector<double> window(size_t(w) * size_t(h));
-  if (band.RasterIO(GF_Read, px.min_column, px.min_row, w, h, window.data(), w, h, GDT_Float64, 0, 0,
-                    nullptr) != CE_None) {
-    fail(where, "cannot be read (" + last_gdal_message() + ")");
+  // The samples in the order of the parts they fall in (a counting sort).
+  const part_plan plan = plan_parts(px, band, part_bytes);
+  const std::vector<int32_t> row_band = band_of_pixel(plan.row_edges);
+  const std::vector<int32_t> column_band = band_of_pixel(plan.column_edges);
+  const size_t columns = plan.column_edges.size() - 1;
+  const size_t parts = (plan.row_edges.size() - 1) * columns;
+  auto part_of = [&](size_t s) {
+    return size_t(row_band[size_t(px.row[s] - px.min_row)]) * columns +
+           size_t(column_band[size_t(px.column[s] - px.min_column)]);
+  };
+  std::vector<uint32_t> first(parts + 1, 0);
+  for (size_t s = 0; s < kSampleCount; ++s)
+    if (px.column[s] >= 0) ++first[part_of(s) + 1];
+  for (size_t p = 0; p < parts; ++p) first[p + 1] += first[p];
+  std::vector<uint32_t> order(first.back());
+  {
+    std::vector<uint32_t> next(first.begin(), first.end() - 1);
+    for (size_t s = 0; s < kSampleCount; ++s)
+      if (px.column[s] >= 0) order[next[part_of(s)]++] = static_cast<uint32_t>(s);
   }
+
   int has_nodata = 0;
   const double nodata = band.GetNoDataValue(&has_nodata);
-  for (size_t s = 0; s < kSampleCount; ++s) {
-    if (px.column[s] < 0) continue;
-    const double v =
-        window[size_t(px.row[s] - px.min_row) * size_t(w) + size_t(px.column[s] - px.min_column)];
-    if (std::isnan(v) || (has_nodata && v == nodata)) continue;
-    values[s] = v;
+  int block_w = 0, block_h = 0;
+  band.GetBlockSize(&block_w, &block_h);
+  std::vector<double> window;
+  bool cached = false;
+  for (size_t p = 0; p < parts; ++p) {
+    if (first[p] != first[p + 1]) {
+      // Only the rows and columns that hold the part's samples are read.
+      int32_t c0 = std::numeric_limits<int32_t>::max(), c1 = -1;
+      int32_t r0 = std::numeric_limits<int32_t>::max(), r1 = -1;
+      for (uint32_t k = first[p]; k < first[p + 1]; ++k) {
+        const uint32_t s = order[k];
+        c0 = std::min(c0, px.column[s]);
+        c1 = std::max(c1, px.column[s]);
+        r0 = std::min(r0, px.row[s]);
+        r1 = std::max(r1, px.row[s]);
+      }
+      const int w = c1 - c0 + 1, h = r1 - r0 + 1;
+      window.resize(size_t(w) * size_t(h));
+      if (band.RasterIO(GF_Read, c0, r0, w, h, window.data(), w, h, GDT_Float64, 0, 0, nullptr) != CE_None) {
+        fail(where, "cannot be read (" + last_gdal_message() + ")");
+      }
+      cached = true;
+      for (uint32_t k = first[p]; k < first[p + 1]; ++k) {
+        const uint32_t s = order[k];
+        const double v = window[size_t(px.row[s] - r0) * size_t(w) + size_t(px.column[s] - c0)];
+        if (std::isnan(v) || (has_nodata && v == nodata)) continue;
+        values[s] = v;
+      }
+    }
+    // The blocks of a finished band of rows are not read again: GDAL's
+    // cache lets them go, so that it never holds more than a band of them.
+    const size_t band_row = p / columns;
+    const bool row_band_done = (p + 1) % columns == 0;
+    if (row_band_done && cached &&
+        (block_h <= 0 || plan.row_edges[band_row + 1] % block_h == 0 ||
+         band_row + 2 == plan.row_edges.size())) {
+      band.FlushCache(false);
+      cached = false;
+    }
   }
   return values;
 }

@@ -1,5 +1,6 @@
 // icecomp-import: ice charts and concentration rasters into a regional
-// grid file and its control-list entry.
+// grid file and its control-list entry. The program's main, run inside
+// its module (module_entry.cpp).
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,9 +11,10 @@
 #include "base/fatal_error.h"
 #include "base/interrupts.h"
 #include "base/program_start.h"
+#include "import/import_main.h"
 #include "import/import_program.h"
 
-int main(int argc, char** argv) {
+int import_main(int argc, char** argv) {
   icecomp::start_program();
 
   std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
