@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <linux/falloc.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +17,15 @@ ssize_t disk_file_system::write(int fd, const void* data, size_t size) { return 
 int disk_file_system::close(int fd) { return ::close(fd); }
 int disk_file_system::fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
 int disk_file_system::stat(const char* path, struct stat* st) { return ::stat(path, st); }
+int disk_file_system::lstat(const char* path, struct stat* st) { return ::lstat(path, st); }
+ssize_t disk_file_system::readlink(const char* path, char* buffer, size_t size) {
+  return ::readlink(path, buffer, size);
+}
+int disk_file_system::access(const char* path, int mode) { return ::access(path, mode); }
+ssize_t disk_file_system::pread(int fd, void* data, size_t size, off_t offset) {
+  return ::pread(fd, data, size, offset);
+}
+int disk_file_system::attribute_flags(int fd, int* flags) { return ::ioctl(fd, FS_IOC_GETFLAGS, flags); }
 
 int disk_file_system::reserve(int fd, off_t size) {
   if (size <= 0) return 0;

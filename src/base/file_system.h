@@ -25,6 +25,16 @@ class file_system {
   virtual int close(int fd) = 0;
   virtual int fstat(int fd, struct stat* st) = 0;
   virtual int stat(const char* path, struct stat* st) = 0;
+  // The status of a link itself, and the path it holds (not terminated).
+  virtual int lstat(const char* path, struct stat* st) = 0;
+  virtual ssize_t readlink(const char* path, char* buffer, size_t size) = 0;
+  // Whether the caller may access `path` as `mode` asks (R_OK, W_OK, F_OK).
+  virtual int access(const char* path, int mode) = 0;
+  // Reads at a position, leaving the file's offset alone.
+  virtual ssize_t pread(int fd, void* data, size_t size, off_t offset) = 0;
+  // The file's attribute flags (FS_IMMUTABLE_FL, FS_APPEND_FL, ...); a file
+  // system without them sets errno to ENOTTY or EOPNOTSUPP.
+  virtual int attribute_flags(int fd, int* flags) = 0;
   // Reserves room for `size` bytes from the start of the file, leaving its
   // length alone; a file system that cannot reserve sets errno to
   // EOPNOTSUPP.
@@ -46,6 +56,11 @@ class disk_file_system : public file_system {
   int close(int fd) override;
   int fstat(int fd, struct stat* st) override;
   int stat(const char* path, struct stat* st) override;
+  int lstat(const char* path, struct stat* st) override;
+  ssize_t readlink(const char* path, char* buffer, size_t size) override;
+  int access(const char* path, int mode) override;
+  ssize_t pread(int fd, void* data, size_t size, off_t offset) override;
+  int attribute_flags(int fd, int* flags) override;
   int reserve(int fd, off_t size) override;
   int rename(const char* from, const char* to) override;
   int unlink(const char* path) override;

@@ -36,7 +36,10 @@ struct output_target {
 // Resolves `name` and checks that it may be written. Ends the run, naming
 // `where`, for a folder, a block device, a socket, a loop of links, and a
 // regular file that may not be replaced (no write right, read-only even for
-// root, immutable or append-only, another user's file in a sticky folder).
+// root, immutable or append-only, another user's file in a sticky folder);
+// also when the status of the name or a link on the way cannot be read
+// for another reason than a missing file (an I/O error), since a file
+// there would be replaced unseen.
 output_target resolve_output(const std::string& name, const std::string& where, file_system& fs);
 
 // The folder part of `path` with its slash ("" for the working folder).
@@ -44,6 +47,6 @@ std::string folder_of(const std::string& path);
 
 // Ends the run when the folder `name` would be written in does not exist
 // or is no folder, naming it as the folder.
-void require_output_folder(const std::string& name, const std::string& where);
+void require_output_folder(const std::string& name, const std::string& where, file_system& fs = disk());
 
 }  // namespace icecomp

@@ -1,5 +1,7 @@
-// The series CSV's columns, shared by its writer (series/) and its reader
-// (map/). One row per month; the per-source columns follow the fixed ones.
+// The columns of the series CSV, shared by its writer (series/) and its
+// reader (map/), and of the regional series CSV (series/). One row per
+// month (per month and region); the series' per-source columns follow its
+// fixed ones.
 #pragma once
 
 namespace icecomp {
@@ -22,5 +24,14 @@ inline constexpr const char* kSeriesSourceExtentPrefix = "extent_km2_";
 inline constexpr const char* kSeriesFixedColumns[] = {
     kSeriesYear,         kSeriesMonth,         kSeriesExtent,          kSeriesArea,
     kSeriesObservedArea, kSeriesObservedCells, kSeriesObservedFraction};
+
+// The regional series: the region's code (empty in the whole grid's row)
+// and its name, and the sums of the series over the region's cells, the
+// observed fraction a share of the region's area.
+inline constexpr const char* kRegionCode = "region_code";
+inline constexpr const char* kRegionName = "region_name";
+inline constexpr const char* kRegionSeriesColumns[] = {
+    kSeriesYear,   kSeriesMonth, kRegionCode,         kRegionName,
+    kSeriesExtent, kSeriesArea,  kSeriesObservedArea, kSeriesObservedFraction};
 
 }  // namespace icecomp

@@ -2,107 +2,94 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "base/fatal_error.h"
 #include "base/files.h"
 #include "base/fixed_format.h"
-#include "settings/free_format.h"
 
 namespace icecomp::import {
 
 namespace {
 
 // A list is text of a few lines; a file larger than this is not one.
-constexpr size_t kMaxListBytes = size_t{16} << 20;
+constexpr size_t kMaxListBytes = static_cast<size_t>(kMostControlListBytes);
 
-bool same_file(const std::string& a, const std::string& b) {
-  namespace fs = std::filesystem;
+bool same_file(const std::string& a, const std::string& b, file_system& fs) {
+  struct stat sa {};
+  struct stat sb {};
+  if (fs.stat(a.c_str(), &sa) == 0 && fs.stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+      sa.st_ino == sb.st_ino) {
+    return true;
+  }
+  namespace fsys = std::filesystem;
   std::error_code ec;
-  if (fs::equivalent(a, b, ec) && !ec) return true;
-  const fs::path pa = fs::absolute(a, ec).lexically_normal();
-  const fs::path pb = fs::absolute(b, ec).lexically_normal();
+  const fsys::path pa = fsys::absolute(a, ec).lexically_normal();
+  const fsys::path pb = fsys::absolute(b, ec).lexically_normal();
   return !ec && pa == pb;
+}
+
+// The entry lines of `text`, read as icecomp reads a list.
+std::vector<listed_entry> entries_of(const std::string& name, const std::string& text) {
+  size_t at = 0;
+  ctl_line_reader lines(
+      [&](char* data, size_t size) {
+        const size_t n = std::min(size, text.size() - at);
+        std::memcpy(data, text.data() + at, n);
+        at += n;
+        return n;
+      },
+      name);
+  return read_listed_entries(lines, name);
 }
 
 }  // namespace
 
-control_list_text read_control_list_text(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return {};
+control_list_text read_control_list(const std::string& path, file_system& fs) {
   control_list_text out;
+  out.name = path;
+  struct stat st {};
+  if (fs.stat(path.c_str(), &st) != 0 && errno == ENOENT) return out;
   out.exists = true;
   in_file file;
-  file.open(path, "control list");
+  file.open(path, "control list", fs);
   char block[65536];
   while (size_t got = file.read(block, sizeof block)) {
     out.text.append(block, got);
     if (out.text.size() > kMaxListBytes) fail(path, "Larger than 16 MB: not a control list");
   }
   file.close();
+  out.entries = entries_of(path, out.text);
   return out;
 }
 
-std::optional<entry_match> find_entry(const std::string& list_name, const std::string& text,
-                                      const std::string& regional_file, int& entries) {
+std::optional<entry_match> find_entry(const control_list_text& list, const std::string& regional_file,
+                                      file_system& fs) {
   std::optional<entry_match> match;
-  entries = 0;
-  size_t begin = 0;
-  for (int64_t line_no = 1; begin < text.size(); ++line_no) {
-    size_t end = text.find('\n', begin);
-    const size_t next = end == std::string::npos ? text.size() : end + 1;
-    if (end == std::string::npos) end = text.size();
-    size_t content_end = end;
-    if (content_end > begin && text[content_end - 1] == '\r' && end < text.size()) --content_end;
-    std::string_view line = std::string_view(text).substr(begin, content_end - begin);
-    const size_t line_begin = begin;
-    begin = next;
-    if (line.size() > kControlLineChars) line = line.substr(0, kControlLineChars);
-    if (line.find_first_not_of(' ') == std::string_view::npos || line[0] == ';') continue;
-    ++entries;
-    const std::string where = printable(list_name) + ":" + std::to_string(line_no);
-    ctl_entry e;
-    const ff_target targets[] = {
-        ff_target::of(e.fname),    ff_target::of(e.col0),    ff_target::of(e.row0),
-        ff_target::of(e.ncol),     ff_target::of(e.nrow),    ff_target::of(e.src_code),
-        ff_target::of(e.yy_first), ff_target::of(e.yy_last),
-    };
-    read_free_format(line, targets, where);
-    if (e.fname.empty()) fail(where, "Entry without a file name; mend the control list first");
-    if (!same_file(e.fname, regional_file)) continue;
+  for (const listed_entry& e : list.entries) {
+    if (!same_file(e.entry.fname, regional_file, fs)) continue;
     // Two entries of one file would fold its records twice; which one to
     // replace is the user's choice.
-    if (match)
-      fail(where, "A second entry for " + printable(regional_file) + " (the first is on line " +
-                      std::to_string(match->line_no) + "); remove one");
-    match = entry_match{line_begin, content_end, line_no, e};
+    if (match) {
+      fail(printable(list.name) + ":" + std::to_string(e.line.number),
+           "A second entry for " + printable(regional_file) + " (the first is on line " +
+               std::to_string(match->line_no) + "); remove one");
+    }
+    match = entry_match{e.line.begin, e.line.end, e.line.number, e.entry};
   }
   return match;
 }
 
-std::string entry_line(const ctl_entry& e) {
-  if (trim_trailing_blanks(e.fname).size() != e.fname.size()) {
-    fail(printable(e.fname), "File name ends in a blank, which the control list drops; rename the file");
-  }
-  // Quoted, the quote doubled inside: a name may hold blanks, commas,
-  // slashes or an asterisk, which unquoted would split or repeat it.
-  std::string line = "'";
-  for (char c : e.fname) {
-    line += c;
-    if (c == '\'') line += c;
-  }
-  line += "'";
-  for (int32_t v : {e.col0, e.row0, e.ncol, e.nrow, int32_t{e.src_code}, e.yy_first, e.yy_last}) {
-    line += ' ';
-    line += std::to_string(v);
-  }
-  if (line.size() > kControlLineChars) {
-    fail(printable(e.fname),
-         "File name too long for a control list line (icecomp reads 250 characters); "
-         "give a shorter name");
-  }
-  return line;
+std::optional<entry_match> find_entry(const std::string& list_name, const std::string& text,
+                                      const std::string& regional_file, int& entries) {
+  control_list_text list;
+  list.name = list_name;
+  list.entries = entries_of(list_name, text);
+  entries = static_cast<int>(list.entries.size());
+  return find_entry(list, regional_file);
 }
 
 std::string updated_control_list(const std::string& text, const std::optional<entry_match>& match,

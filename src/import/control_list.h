@@ -1,5 +1,6 @@
 // Adding or replacing a regional grid file's entry in a control list
-// (doc/formats.md, "Control list"), keeping every other line as it stands.
+// (doc/formats.md, "Control list"; the lines and the entry line:
+// settings/control_list_format.h), keeping every other line as it stands.
 #pragma once
 
 #include <cstdint>
@@ -8,17 +9,25 @@
 #include <vector>
 
 #include "base/ctl_entry.h"
+#include "base/file_system.h"
+#include "settings/control_list_format.h"
 
 namespace icecomp::import {
 
+using icecomp::entry_line;
+
 struct control_list_text {
+  std::string name;  // as given, for the messages
   std::string text;  // the list's bytes; empty for a list that is not there yet
   bool exists = false;
+  std::vector<listed_entry> entries;  // its entry lines, read as icecomp reads them
 };
 
-// Reads the list when it exists; one that exists but cannot be read ends the
+// Reads the list once, when it exists, and its entries as icecomp reads
+// them: a list icecomp would refuse ends the run with icecomp's message
+// rather than being rewritten. One that exists but cannot be read ends the
 // run (it would otherwise be replaced by the new entry alone).
-control_list_text read_control_list_text(const std::string& path);
+control_list_text read_control_list(const std::string& path, file_system& fs = disk());
 
 // Where the entry of a file lies in a list.
 struct entry_match {
@@ -28,18 +37,18 @@ struct entry_match {
   ctl_entry entry;
 };
 
-// Reads the entry lines of `text` as icecomp does and returns the one that
-// names the same file as `regional_file` (compared as files: same path
-// after normalisation, or the same existing file); `entries` gets how many
-// entry lines the list holds. A line icecomp would refuse, or a second
-// entry of the same file, ends the run naming the list and the line.
+// The entry of `list` that names the same file as `regional_file`
+// (compared as files: the same existing file, or the same path after
+// normalisation). A second entry of the same file ends the run naming the
+// list and the line.
+std::optional<entry_match> find_entry(const control_list_text& list, const std::string& regional_file,
+                                      file_system& fs = disk());
+
+// The same for the list `text` named `list_name`, read as icecomp reads it
+// (a line icecomp would refuse ends the run); `entries` gets how many entry
+// lines it holds.
 std::optional<entry_match> find_entry(const std::string& list_name, const std::string& text,
                                       const std::string& regional_file, int& entries);
-
-// The entry line of `e` (without line end): the name quoted, then the
-// seven numbers. A name that makes the line longer than icecomp reads
-// (250 characters), or that ends in a blank, ends the run naming it.
-std::string entry_line(const ctl_entry& e);
 
 // The list with `line` in place of the match, or added at the end (after a
 // line end of the list's own kind, if its last line has none).

@@ -15,7 +15,6 @@
 #include "import/grid_window.h"
 #include "import/import_options.h"
 #include "import/regional_file.h"
-#include "settings/read_ctl_list.h"
 
 namespace icecomp::import {
 
@@ -79,14 +78,12 @@ void run_import(const std::vector<std::string_view>& args, console& progress, co
   // The existing list and file are read before anything is written.
   control_list_text list;
   std::optional<entry_match> match;
-  int entries = 0;
   if (!s.control.empty()) {
-    list = read_control_list_text(s.control);
-    // A list icecomp would refuse is refused here, with icecomp's message,
-    // rather than rewritten.
-    if (list.exists) read_ctl_list(s.control);
-    match = find_entry(s.control, list.text, s.out, entries);
-    if (!match && entries >= kMaxEntries) {
+    // Read once, as icecomp reads it: a list icecomp would refuse is
+    // refused here, with icecomp's message, rather than rewritten.
+    list = read_control_list(s.control);
+    match = find_entry(list, s.out);
+    if (!match && list.entries.size() >= kMaxEntries) {
       fail(printable(s.control), "Holds 20 entries already, as many as icecomp reads; remove one first");
     }
   }

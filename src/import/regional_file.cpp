@@ -8,25 +8,20 @@
 
 namespace icecomp::import {
 
-int64_t record_size(const grid_window& w) { return kHeadBytes + (int64_t{w.ncol} + 2) * w.nrow; }
+int64_t record_size(const grid_window& w) { return window_record_bytes(w.ncol, w.nrow); }
 
 std::string record_bytes(const civil_date& d, const std::vector<int8_t>& cells, const grid_window& w) {
   std::string out;
   out.reserve(size_t(record_size(w)));
-  const char date[kDateBytes] = {
-      char('0' + d.day / 10),         char('0' + d.day % 10),        '.',
-      char('0' + d.month / 10),       char('0' + d.month % 10),      '.',
-      char('0' + d.year / 1000 % 10), char('0' + d.year / 100 % 10), char('0' + d.year / 10 % 10),
-      char('0' + d.year % 10)};
-  out.append(date, kDateBytes);
-  out += "\r\n";
+  out += record_date_text(d.year, d.month, d.day);
+  out += kRecordLineEnd;
   for (int r = 0; r < w.nrow; ++r) {
     const int row = w.row0 + r + 1;
     for (int c = 0; c < w.ncol; ++c) {
       const int column = (w.col0 + c) % kCols + 1;
       out.push_back(static_cast<char>(cells[size_t(grid_cell{column, row}.index())]));
     }
-    out += "\r\n";
+    out += kRecordLineEnd;
   }
   return out;
 }

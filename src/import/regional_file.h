@@ -1,6 +1,6 @@
-// Records of a regional grid file (doc/formats.md, "Regional grid file"):
-// the date as DD.MM.YYYY, a line end, then the window's rows, each its
-// columns' bytes and a line end.
+// Records of a regional grid file (doc/formats.md, "Regional grid file";
+// the layout: base/byte_grid_format.h): the date as DD.MM.YYYY, a line
+// end, then the window's rows, each its columns' bytes and a line end.
 #pragma once
 
 #include <cstdint>

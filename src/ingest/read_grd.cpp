@@ -172,7 +172,7 @@ grid_file_result read_grd(const ctl_entry& entry, const composite_period& period
   in_file file;
   file.open(name, "regional grid file", fs);
 
-  const int64_t row_bytes = int64_t{entry.ncol} + 2;
+  const int64_t row_bytes = window_row_bytes(entry.ncol);
   const int64_t grid_bytes = row_bytes > 0 && entry.nrow > 0 ? row_bytes * entry.nrow : 0;
   const auto record_bytes = static_cast<size_t>(kHeadBytes + grid_bytes);
   record_reader reader(file, record_bytes, kIngestStretchBytes);

@@ -31,8 +31,8 @@ bool parse_field(const char* p, int width, int32_t& value) {
 }  // namespace
 
 bool parse_record_date(const char* text, record_date& date) {
-  return parse_field(text, 2, date.day) && parse_field(text + 3, 2, date.month) &&
-         parse_field(text + 6, 4, date.year);
+  return parse_field(text + kDateDayAt, 2, date.day) && parse_field(text + kDateMonthAt, 2, date.month) &&
+         parse_field(text + kDateYearAt, kDateBytes - kDateYearAt, date.year);
 }
 
 std::string record_where(std::string_view file, int64_t record, const char* text) {

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 #include "base/byte_grid_format.h"
 #include "base/fatal_error.h"
@@ -25,11 +24,12 @@ std::optional<year_month> month_of_date(const char* date) {
 // A byte-grid file opened for reading records by position.
 class record_file {
  public:
-  explicit record_file(std::string name) : name_(std::move(name)) {
-    fd_ = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) fail("byte-grid composite file", open_error_message(errno, name_));
+  record_file(std::string name, file_system& fs)
+      : name_(std::move(name)), fd_{fs, fs.open(name_.c_str(), O_RDONLY | O_CLOEXEC, 0)} {
+    if (fd_.fd < 0) fail("byte-grid composite file", open_error_message(errno, name_));
     struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))
+    if (fs.fstat(fd_.fd, &st) != 0) fail("byte-grid composite file", open_error_message(errno, name_));
+    if (!S_ISREG(st.st_mode))
       fail("byte-grid composite file", "Cannot open file '" + name_ + "': not a regular file");
     if (st.st_size == 0 || st.st_size % kGridRecordBytes != 0)
       fail(name_, "Not a byte-grid composite: its size " + std::to_string(st.st_size) +
@@ -38,9 +38,6 @@ class record_file {
     records_ = st.st_size / kGridRecordBytes;
     first_ = month_at(0);
   }
-  record_file(const record_file&) = delete;
-  record_file& operator=(const record_file&) = delete;
-  ~record_file() { ::close(fd_); }
 
   const std::string& name() const { return name_; }
   year_month first() const { return first_; }
@@ -81,7 +78,7 @@ class record_file {
   void read_at(char* data, int64_t size, int64_t offset) const {
     int64_t done = 0;
     while (done < size) {
-      const ssize_t n = ::pread(fd_, data + done, static_cast<size_t>(size - done), offset + done);
+      const ssize_t n = fd_.fs.pread(fd_.fd, data + done, static_cast<size_t>(size - done), offset + done);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0)
         fail("byte-grid composite file", "Error reading file '" + name_ + "': " + std::strerror(errno));
@@ -90,8 +87,21 @@ class record_file {
     }
   }
 
+  // The open file, closed with the record file (also when its constructor
+  // ends the run: members are destroyed then).
+  struct descriptor {
+    file_system& fs;
+    int fd = -1;
+    descriptor(file_system& on, int open_fd) : fs(on), fd(open_fd) {}
+    descriptor(const descriptor&) = delete;
+    descriptor& operator=(const descriptor&) = delete;
+    ~descriptor() {
+      if (fd >= 0) fs.close(fd);
+    }
+  };
+
   std::string name_;
-  int fd_ = -1;
+  descriptor fd_;
   int64_t records_ = 0;
   year_month first_;
 };
@@ -107,8 +117,8 @@ std::string byte_grid_file(const std::string& prefix, map_kind kind) {
 }
 
 month_grid read_byte_grid_month(const std::string& prefix, map_kind kind, std::optional<year_month> when,
-                                missing_code nodata) {
-  record_file file(byte_grid_file(prefix, kind));
+                                missing_code nodata, file_system& fs) {
+  record_file file(byte_grid_file(prefix, kind), fs);
   month_grid grid;
   grid.kind = kind;
   grid.when = when.value_or(file.first());
@@ -139,9 +149,9 @@ month_grid read_byte_grid_month(const std::string& prefix, map_kind kind, std::o
   }
 
   const std::string count_name = byte_grid_file(prefix, map_kind::count);
-  std::error_code ec;
-  if (kind != map_kind::count && std::filesystem::is_regular_file(count_name, ec)) {
-    const std::string counts = record_file(count_name).record_of(grid.when);
+  struct stat count_st {};
+  if (kind != map_kind::count && fs.stat(count_name.c_str(), &count_st) == 0 && S_ISREG(count_st.st_mode)) {
+    const std::string counts = record_file(count_name, fs).record_of(grid.when);
     for (int j = 0; j < kRows; ++j) {
       const uint8_t* row = cell_bytes(counts, j);
       for (int i = 0; i < kCols; ++i) grid.present[j * kCols + i] = row[i] != 0;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "base/file_system.h"
 #include "base/missing_code.h"
 #include "map/map_kind.h"
 #include "map/month_grid.h"
@@ -21,6 +22,6 @@ std::string byte_grid_file(const std::string& prefix, map_kind kind);
 // then hides no cell). A missing file, a file that is no byte-grid
 // composite, or a month outside it ends the run naming the file.
 month_grid read_byte_grid_month(const std::string& prefix, map_kind kind, std::optional<year_month> when,
-                                missing_code nodata);
+                                missing_code nodata, file_system& fs = disk());
 
 }  // namespace icecomp::map

@@ -42,7 +42,8 @@ std::vector<series_month> read_series_csv(const std::string& path) {
          open_error_message(errno, path) + "; give the CSV file a composite run wrote with --series");
   std::string line;
   if (!std::getline(in, line))
-    fail(path + ":1", "The file is empty: expected the header line year,month,extent_km2,...");
+    fail(path + ":1", std::string("The file is empty: expected the header line ") + kSeriesYear + "," +
+                          kSeriesMonth + "," + kSeriesExtent + ",...");
   if (!line.empty() && line.back() == '\r') line.pop_back();
   const std::vector<std::string> header = split_fields(line);
   auto find_column = [&](const char* name) -> std::optional<size_t> {

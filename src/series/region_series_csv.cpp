@@ -5,6 +5,7 @@
 
 #include "base/fatal_error.h"
 #include "base/grid_geometry.h"
+#include "base/series_columns.h"
 
 namespace icecomp {
 
@@ -61,8 +62,12 @@ double grid_area_km2() {
 std::string region_series_csv(const region_accumulator& regions) {
   const region_mask& mask = regions.mask();
   const double grid_km2 = grid_area_km2();
-  std::string out =
-      "year,month,region_code,region_name,extent_km2,area_km2,observed_area_km2,observed_fraction\n";
+  std::string out;
+  for (const char* name : kRegionSeriesColumns) {
+    if (!out.empty()) out += ',';
+    out += name;
+  }
+  out += '\n';
   for (size_t k = 0; k < regions.months().size(); ++k) {
     const period_month& m = regions.months()[k];
     if (!regions.added(k)) {

@@ -1,5 +1,5 @@
-// The control list: one entry line per regional grid file (format:
-// doc/formats.md, "Control list").
+// icecomp's reading of the control list: one entry line per regional grid
+// file (the format: settings/control_list_format.h).
 #pragma once
 
 #include <string>

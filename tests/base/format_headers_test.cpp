@@ -22,6 +22,11 @@ TEST(ByteGridFormat, RecordDateIsWrittenAndReadBack) {
     EXPECT_FALSE(month_of_record_date(text).has_value()) << text;
   }
   EXPECT_EQ(kGridRecordBytes, 259572);
+  // A regional file's record is dated on its own day.
+  EXPECT_EQ(record_date_text(2012, 9, 5), "05.09.2012");
+  EXPECT_EQ(record_date_text(1000, 12, 31), "31.12.1000");
+  EXPECT_EQ(window_record_bytes(kCols, kRows), kGridRecordBytes);
+  EXPECT_EQ(window_record_bytes(3, 2), 12 + 2 * 5);
 }
 
 TEST(ByteGridFormat, CompositesAreListedInWritingOrderWithTheirSuffixes) {

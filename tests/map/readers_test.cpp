@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <netcdf.h>
 
+#include <cerrno>
+#include <functional>
+
 #include "base/grid.h"
 #include "base/missing_code.h"
 #include "map/byte_grid_reader.h"
@@ -10,6 +13,7 @@
 #include "map/netcdf_reader.h"
 #include "map/series_csv.h"
 #include "map_fixture.h"
+#include "support/faulty_file_system.h"
 #include "support/test_support.h"
 
 namespace icecomp::map {
@@ -116,6 +120,45 @@ TEST(ByteGridReader, FaultsNameTheFile) {
     EXPECT_NE((e.where() + " " + e.message()).find("run_mea.dat"), std::string::npos) << f.name;
     EXPECT_NE(e.message().find(f.message), std::string::npos) << f.name << ": " << e.message();
   }
+}
+
+// Every call on the byte grids goes through the file system: one that fails
+// ends the run naming the file; the count file is used only where the file
+// system finds it.
+TEST(ByteGridReader, FailingCallsNameTheFile) {
+  using call = icecomp::testing::faulty_file_system::call;
+  scratch_dir dir;
+  testing::write_byte_grids(dir.file("run"), 0, true);
+  const std::string mean = dir.file("run_mea.dat");
+  struct {
+    const char* name;
+    std::function<void(icecomp::testing::faulty_file_system&)> fault;
+    std::string message;
+  } const faults[] = {
+      {"open", [&](auto& fs) { fs.fail_call(call::open, mean, EACCES); },
+       "Permission denied trying to open file '" + mean + "'"},
+      {"fstat", [&](auto& fs) { fs.fail_call(call::fstat, mean, EIO); },
+       "Cannot open file '" + mean + "': Input/output error"},
+      // The first record's date reads; the month's record does not.
+      {"pread", [&](auto& fs) { fs.fail_read_after(mean, 10); },
+       "Error reading file '" + mean + "': Input/output error"},
+  };
+  for (const auto& f : faults) {
+    icecomp::testing::faulty_file_system fs;
+    f.fault(fs);
+    const fatal_error e = expect_fatal([&] {
+      read_byte_grid_month(dir.file("run"), map_kind::mean, year_month{1971, 3}, missing_code(0), fs);
+    });
+    EXPECT_EQ(e.status(), kExitError) << f.name;
+    EXPECT_EQ(e.where(), "byte-grid composite file") << f.name;
+    EXPECT_EQ(e.message(), f.message) << f.name;
+  }
+  // Without the count file a mean of 0 reads as the empty byte 0.
+  icecomp::testing::faulty_file_system fs;
+  fs.fail_call(call::stat, dir.file("run_num.dat"), ENOENT);
+  const month_grid g =
+      read_byte_grid_month(dir.file("run"), map_kind::mean, year_month{1971, 3}, missing_code(0), fs);
+  EXPECT_FALSE(g.present[block_cell(kBlocks[0])]);
 }
 
 TEST(NetcdfReader, ValuesFillsAndTheFilesSourceLabels) {

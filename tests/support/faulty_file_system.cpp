@@ -64,7 +64,37 @@ int faulty_file_system::write_calls(const std::string& path) const {
   return it == faults_.end() ? 0 : it->second.write_calls;
 }
 
+void faulty_file_system::fail_call(call c, const std::string& path, int err) {
+  std::lock_guard lock(mutex_);
+  faults_[path].call_err[c] = err;
+}
+
+void faulty_file_system::report_attribute_flags(const std::string& path, int flags) {
+  std::lock_guard lock(mutex_);
+  faults_[path].attribute_flags = flags;
+}
+
+int faulty_file_system::call_error(call c, const char* path) {
+  std::lock_guard lock(mutex_);
+  const fault* rule = fault_of(std::string(path));
+  if (rule == nullptr) return 0;
+  const auto it = rule->call_err.find(c);
+  return it == rule->call_err.end() ? 0 : it->second;
+}
+
+int faulty_file_system::call_error(call c, int fd) {
+  std::lock_guard lock(mutex_);
+  const fault* rule = fault_of(fd);
+  if (rule == nullptr) return 0;
+  const auto it = rule->call_err.find(c);
+  return it == rule->call_err.end() ? 0 : it->second;
+}
+
 int faulty_file_system::open(const char* path, int flags, mode_t mode) {
+  if (const int err = call_error(call::open, path)) {
+    errno = err;
+    return -1;
+  }
   const int fd = real_.open(path, flags, mode);
   if (fd >= 0) {
     std::lock_guard lock(mutex_);
@@ -77,22 +107,29 @@ int faulty_file_system::open(const char* path, int flags, mode_t mode) {
   return fd;
 }
 
+ssize_t faulty_file_system::read_fault(int fd, size_t size) {
+  auto file = open_.find(fd);
+  fault* rule = fault_of(fd);
+  if (rule != nullptr && file->second.read + file->second.written >= rule->bad_alloc_after) {
+    throw std::bad_alloc();
+  }
+  if (rule != nullptr && rule->read_limit != kNoLimit) {
+    const size_t left = rule->read_limit - std::min(rule->read_limit, file->second.read);
+    if (left == 0 && size > 0) {
+      errno = rule->read_err;
+      return -1;
+    }
+    size = std::min(size, left);
+  }
+  return static_cast<ssize_t>(size);
+}
+
 ssize_t faulty_file_system::read(int fd, void* data, size_t size) {
   {
     std::lock_guard lock(mutex_);
-    auto file = open_.find(fd);
-    fault* rule = fault_of(fd);
-    if (rule != nullptr && file->second.read + file->second.written >= rule->bad_alloc_after) {
-      throw std::bad_alloc();
-    }
-    if (rule != nullptr && rule->read_limit != kNoLimit) {
-      const size_t left = rule->read_limit - std::min(rule->read_limit, file->second.read);
-      if (left == 0 && size > 0) {
-        errno = rule->read_err;
-        return -1;
-      }
-      size = std::min(size, left);
-    }
+    const ssize_t allowed = read_fault(fd, size);
+    if (allowed < 0) return -1;
+    size = static_cast<size_t>(allowed);
   }
   const ssize_t n = real_.read(fd, data, size);
   if (n > 0) {
@@ -100,6 +137,76 @@ ssize_t faulty_file_system::read(int fd, void* data, size_t size) {
     if (auto file = open_.find(fd); file != open_.end()) file->second.read += static_cast<size_t>(n);
   }
   return n;
+}
+
+ssize_t faulty_file_system::pread(int fd, void* data, size_t size, off_t offset) {
+  {
+    std::lock_guard lock(mutex_);
+    const ssize_t allowed = read_fault(fd, size);
+    if (allowed < 0) return -1;
+    size = static_cast<size_t>(allowed);
+  }
+  const ssize_t n = real_.pread(fd, data, size, offset);
+  if (n > 0) {
+    std::lock_guard lock(mutex_);
+    if (auto file = open_.find(fd); file != open_.end()) file->second.read += static_cast<size_t>(n);
+  }
+  return n;
+}
+
+int faulty_file_system::fstat(int fd, struct stat* st) {
+  if (const int err = call_error(call::fstat, fd)) {
+    errno = err;
+    return -1;
+  }
+  return real_.fstat(fd, st);
+}
+
+int faulty_file_system::stat(const char* path, struct stat* st) {
+  if (const int err = call_error(call::stat, path)) {
+    errno = err;
+    return -1;
+  }
+  return real_.stat(path, st);
+}
+
+int faulty_file_system::lstat(const char* path, struct stat* st) {
+  if (const int err = call_error(call::lstat, path)) {
+    errno = err;
+    return -1;
+  }
+  return real_.lstat(path, st);
+}
+
+ssize_t faulty_file_system::readlink(const char* path, char* buffer, size_t size) {
+  if (const int err = call_error(call::readlink, path)) {
+    errno = err;
+    return -1;
+  }
+  return real_.readlink(path, buffer, size);
+}
+
+int faulty_file_system::access(const char* path, int mode) {
+  if (const int err = call_error(call::access, path)) {
+    errno = err;
+    return -1;
+  }
+  return real_.access(path, mode);
+}
+
+int faulty_file_system::attribute_flags(int fd, int* flags) {
+  if (const int err = call_error(call::attribute_flags, fd)) {
+    errno = err;
+    return -1;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    if (const fault* rule = fault_of(fd); rule != nullptr && rule->attribute_flags >= 0) {
+      *flags = rule->attribute_flags;
+      return 0;
+    }
+  }
+  return real_.attribute_flags(fd, flags);
 }
 
 ssize_t faulty_file_system::write(int fd, const void* data, size_t size) {

@@ -1,9 +1,9 @@
 // A file system for tests that passes every call to a real one but fails
 // the calls a test picks: a read error after some bytes of a file, writes
 // cut short, a disk that fills after some bytes, a reservation that finds
-// no room. Files are picked by the path they are opened under; a path that
-// ends in '*' picks every file whose path begins with the rest (the output
-// set's temporaries, whose names hold the process id).
+// no room, any one call on a path (an open, a status, a link's target). Files are picked by the path they are
+// opened under; a path that ends in '*' picks every file whose path begins with the rest (the output set's
+// temporaries, whose names hold the process id).
 #pragma once
 
 #include <sys/stat.h>
@@ -40,6 +40,15 @@ class faulty_file_system : public file_system {
   // Closing `path` fails with `err` (after the real close).
   void fail_close(const std::string& path, int err = EIO);
 
+  // The calls that fail_call makes fail: those given a path when given
+  // `path`, fstat and attribute_flags on a file opened under it. Reads by
+  // position (pread) take the read faults above.
+  enum class call { open, stat, lstat, access, readlink, fstat, attribute_flags };
+  void fail_call(call c, const std::string& path, int err = EIO);
+  // attribute_flags of a file opened under `path` reports `flags` (making a
+  // file immutable or append-only for real takes root).
+  void report_attribute_flags(const std::string& path, int flags);
+
   // The faults of `path` hit only the `n`-th file opened under it (from 1),
   // e.g. one output's temporary among all those of a run, in the order the
   // outputs are created.
@@ -52,8 +61,13 @@ class faulty_file_system : public file_system {
   ssize_t read(int fd, void* data, size_t size) override;
   ssize_t write(int fd, const void* data, size_t size) override;
   int close(int fd) override;
-  int fstat(int fd, struct stat* st) override { return real_.fstat(fd, st); }
-  int stat(const char* path, struct stat* st) override { return real_.stat(path, st); }
+  int fstat(int fd, struct stat* st) override;
+  int stat(const char* path, struct stat* st) override;
+  int lstat(const char* path, struct stat* st) override;
+  ssize_t readlink(const char* path, char* buffer, size_t size) override;
+  int access(const char* path, int mode) override;
+  ssize_t pread(int fd, void* data, size_t size, off_t offset) override;
+  int attribute_flags(int fd, int* flags) override;
   int reserve(int fd, off_t size) override;
   int rename(const char* from, const char* to) override;
   int unlink(const char* path) override { return real_.unlink(path); }
@@ -80,6 +94,8 @@ class faulty_file_system : public file_system {
     int write_err = 0;
     int reserve_err = 0;
     int close_err = 0;
+    std::map<call, int> call_err;
+    int attribute_flags = -1;  // -1: the real ones
     size_t bad_alloc_after = kNoLimit;
     int write_calls = 0;
     int only_nth = 0;  // 0: every file
@@ -96,6 +112,12 @@ class faulty_file_system : public file_system {
   fault* fault_of(const std::string& path);
   // The fault of the open file `fd`, or nullptr. Called locked.
   fault* fault_of(int fd);
+  // The error `c` on `path` (or on the file `fd`) is to fail with, or 0.
+  int call_error(call c, const char* path);
+  int call_error(call c, int fd);
+  // The read faults of `fd` for a read of `size` bytes: the size to pass
+  // on, or -1 with errno set. Called locked.
+  ssize_t read_fault(int fd, size_t size);
 
   file_system& real_;
   mutable std::mutex mutex_;  // the record reader reads on a thread of its own
