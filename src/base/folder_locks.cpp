@@ -111,8 +111,7 @@ std::vector<std::string> leftover_warnings(const leftover_report& report) {
     const std::string files =
         std::to_string(report.removed) + (report.removed > 1 ? " temporary files" : " temporary file");
     const std::string megabytes = std::to_string((report.room + 512 * 1024) / (1024 * 1024));
-    texts.push_back("removed " + files + " left by ended runs; " + megabytes +
-                    " MB of disk space came back");
+    texts.push_back("removed " + files + " left by ended runs; " + megabytes + " MB of disk space came back");
   }
   for (const std::string& kept : report.kept) {
     std::string text = printable(kept);
