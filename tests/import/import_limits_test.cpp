@@ -79,5 +79,40 @@ TEST(ImportLimits, UnderAnAddressSpaceLimitAnImportEndsWithStatusOneOrImportsLea
   }
 }
 
+// A thread's stack is as large as the stack limit: at 1 GB none fits under
+// a 600 MB address-space limit, not even the first, which takes the
+// interrupts at the start. The program ends there with status 1.
+TEST(ImportLimits, AProgramWhoseFirstThreadCannotStartEndsWithStatusOne) {
+  if (built_with_address_sanitizer() || built_with_thread_sanitizer()) {
+    GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
+  }
+  scratch_dir dir;
+  const std::string wgs84 = wgs84_wkt();
+  write_sigrid_chart(dir.file("small_20100301.shp"), wgs84,
+                     {sigrid_polygon("I", "92", box_polygon(wgs84, 10, 70, 11, 71))});
+  lay_empty_inputs(dir);
+  const auto before = folder_copy(dir);
+  const struct {
+    std::string exe;
+    std::vector<std::string> args;
+  } cases[] = {{ICECOMP_IMPORT_EXE, {"--out", "a.grd", "--code", "50", "small_20100301.shp"}},
+               {icecomp_exe(), {"-y", "1,1971,2,1971", "--quiet"}}};
+  for (const auto& c : cases) {
+    const run_result r = run_program(c.exe, c.args, dir.path().string(), [] {
+      ::setenv("OPENBLAS_NUM_THREADS", "1", 1);  // as above
+      const struct rlimit stack = {1024u << 20, 1024u << 20};
+      setrlimit(RLIMIT_STACK, &stack);
+      const struct rlimit space = {600u << 20, 600u << 20};
+      setrlimit(RLIMIT_AS, &space);
+    });
+    EXPECT_EQ(r.status, 1) << c.exe << "\n" << r.err;
+    const std::string first = "Cannot start a thread: ";
+    EXPECT_EQ(r.err.substr(0, first.size()), first) << r.err;
+    EXPECT_NE(r.err.find("\nThread start would exceed memory or process limit\n"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(changes(before, folder_copy(dir)), "") << c.exe;
+  }
+}
+
 }  // namespace
 }  // namespace icecomp::testing

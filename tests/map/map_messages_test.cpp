@@ -46,5 +46,27 @@ TEST(MapMessages, AnInterruptSaysTheMapsOwnName) {
   EXPECT_FALSE(testing::file_exists(dir.file("series.png")));
 }
 
+// A thread's stack is as large as the stack limit: at 1 GB none fits under
+// a 600 MB address-space limit, not even the one that takes the interrupts
+// at the start. The map ends there with status 1 and draws nothing.
+TEST(MapMessages, AMapWhoseFirstThreadCannotStartEndsWithStatusOne) {
+  if (testing::built_with_address_sanitizer() || testing::built_with_thread_sanitizer()) {
+    GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
+  }
+  scratch_dir dir;
+  testing::write_file(dir.file("s.csv"), "year,month,extent_km2,area_km2\n1971,1,1,1\n");
+  const run_result r = testing::run_program(ICECOMP_MAP_EXE, {"--series", "s.csv"}, dir.path().string(), [] {
+    const struct rlimit stack = {1024u << 20, 1024u << 20};
+    setrlimit(RLIMIT_STACK, &stack);
+    const struct rlimit space = {600u << 20, 600u << 20};
+    setrlimit(RLIMIT_AS, &space);
+  });
+  EXPECT_EQ(r.status, 1) << r.err;
+  const std::string first = "Cannot start a thread: ";
+  EXPECT_EQ(r.err.substr(0, first.size()), first) << r.err;
+  EXPECT_NE(r.err.find("\nThread start would exceed memory or process limit\n"), std::string::npos) << r.err;
+  EXPECT_FALSE(testing::file_exists(dir.file("s.png")));
+}
+
 }  // namespace
 }  // namespace icecomp::map
