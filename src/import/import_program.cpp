@@ -5,6 +5,7 @@
 
 #include "base/fatal_error.h"
 #include "base/fixed_format.h"
+#include "base/folder_locks.h"
 #include "base/grid.h"
 #include "base/output_set.h"
 #include "base/progress.h"
