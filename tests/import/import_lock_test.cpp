@@ -27,8 +27,10 @@ struct import_folder {
   std::string wgs84 = wgs84_wkt();
   std::vector<std::string> many;  // charts enough to keep an import busy a while
   import_folder() {
-    for (int day = 1; day <= 16; ++day) {
-      const std::string name = "c_201003" + std::string(day < 10 ? "0" : "") + std::to_string(day) + ".shp";
+    for (int k = 0; k < 40; ++k) {
+      const int month = 3 + k / 20, day = 1 + k % 20;
+      const std::string name =
+          "c_20100" + std::to_string(month) + (day < 10 ? "0" : "") + std::to_string(day) + ".shp";
       write_sigrid_chart(dir.file(name), wgs84,
                          {sigrid_polygon("I", "92", box_polygon(wgs84, 10, 70, 11, 71))});
       many.push_back(name);
@@ -55,7 +57,7 @@ struct import_folder {
   }
 };
 
-// An import into ctl.txt with the 16 charts, started in the background; its
+// An import into ctl.txt with the 40 charts, started in the background; its
 // two temporaries exist once it holds the lock.
 std::vector<std::string> busy_import_args(const import_folder& f) {
   std::vector<std::string> args = {"--out", "a.grd", "--code", "50", "--control", "ctl.txt"};
@@ -76,6 +78,7 @@ TEST(ImportLock, ASecondImportBesideARunningOneIsRefusedAndNoEntryIsLost) {
   ASSERT_TRUE(f.await_temporaries(2)) << "the first import made no temporaries";
   // Held between its reading of the list and its commit.
   kill(first.pid(), SIGSTOP);
+  ASSERT_EQ(f.temporaries(), 2) << "the first import ended before it was stopped";
   const auto before = folder_copy(f.dir);
   const run_result second = run_import(second_args, f.cwd());
   kill(first.pid(), SIGCONT);
