@@ -105,6 +105,23 @@ int flock_holder(dev_t dev, ino_t ino) {
   return 0;
 }
 
+std::vector<std::string> leftover_warnings(const leftover_report& report) {
+  std::vector<std::string> texts;
+  if (report.removed > 0) {
+    const std::string files =
+        std::to_string(report.removed) + (report.removed > 1 ? " temporary files" : " temporary file");
+    const std::string megabytes = std::to_string((report.room + 512 * 1024) / (1024 * 1024));
+    texts.push_back("removed " + files + " left by ended runs; " + megabytes + " MB of disk space came back");
+  }
+  for (const std::string& kept : report.kept) {
+    std::string text = printable(kept);
+    text.insert(0, 1, '\'');
+    text.append("' holds the only copy of an output that an interrupted run replaced; it was kept");
+    texts.push_back(std::move(text));
+  }
+  return texts;
+}
+
 folder_locks::~folder_locks() {
   for (const held& h : held_) ::close(h.fd);
 }

@@ -51,6 +51,10 @@ class folder_locks {
   leftover_report report_;
 };
 
+// What a program says of the clearing, one warning each: the temporaries
+// removed and the room they held, and every old output kept.
+std::vector<std::string> leftover_warnings(const leftover_report& report);
+
 // The process that holds a flock on the file (device, inode), from
 // /proc/locks, or 0 when none is found.
 int flock_holder(dev_t dev, ino_t ino);

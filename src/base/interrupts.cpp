@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/fatal_error.h"
+#include "base/program_start.h"
 
 namespace icecomp {
 
@@ -101,13 +102,15 @@ void take_interrupts() {
     if (!removed && a_commit_completed) {
       // The signal waited for the commit: the outputs are the new ones and
       // the run ends as it would have.
-      write_stderr("icecomp: ");
+      write_stderr(program_name());
+      write_stderr(": ");
       write_stderr(signal_name(sig));
       write_stderr(" came during the commit; it was completed and every output is new\n");
       signal_in_hand = false;
       continue;
     }
-    write_stderr("icecomp: interrupted by ");
+    write_stderr(program_name());
+    write_stderr(": interrupted by ");
     write_stderr(signal_name(sig));
     write_stderr("; no output file was changed\n");
     end_by(sig);

@@ -4,11 +4,26 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
 #include "base/interrupts.h"
+#include "base/resource_failure.h"
 
 namespace icecomp {
 
-void start_program() {
+namespace {
+
+// Set once, before any thread of the program starts, and read from then on.
+const char* the_name = "icecomp";
+
+}  // namespace
+
+const char* program_name() { return the_name; }
+
+void start_program(const char* name) {
+  the_name = name;
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1) continue;
     const int null_fd = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
@@ -19,7 +34,13 @@ void start_program() {
   }
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
-  take_interrupts_in_one_thread();
+  try {
+    take_interrupts_in_one_thread();
+  } catch (const std::system_error& e) {
+    const fatal_error failure = thread_start_failure(e);
+    std::fprintf(stderr, "%s\n%s\n", failure.where().c_str(), failure.message().c_str());
+    std::exit(failure.status());
+  }
 }
 
 }  // namespace icecomp

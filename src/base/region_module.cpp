@@ -11,11 +11,13 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "base/fatal_error.h"
 #include "base/program_module.h"
+#include "base/resource_failure.h"
 #include "base/warning.h"
 
 namespace icecomp {
@@ -147,17 +149,24 @@ pending_region_mask::pending_region_mask(std::string path, std::string names_pat
 
 void pending_region_mask::start() {
   if (reader_.joinable() || taken_) return;
-  reader_ = std::thread([this] {
-    // The placing spreads over every core; at a lower priority it takes
-    // only what the reading of the inputs leaves idle. Its helper threads
-    // inherit the priority.
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
-    try {
-      mask_ = read_region_mask_file(path_, names_path_, field_, warnings_);
-    } catch (...) {
-      error_ = std::current_exception();
-    }
-  });
+  try {
+    reader_ = std::thread([this] {
+      // The placing spreads over every core; at a lower priority it takes
+      // only what the reading of the inputs leaves idle. Its helper threads
+      // inherit the priority.
+      ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+      try {
+        mask_ = read_region_mask_file(path_, names_path_, field_, warnings_);
+      } catch (...) {
+        error_ = std::current_exception();
+      }
+    });
+  } catch (const std::system_error& e) {
+    // No room for the thread's stack (a memory limit) or no thread left
+    // (a process limit): the module's loading and placing, which need far
+    // more, would not fit either.
+    throw thread_start_failure(e);
+  }
 }
 
 pending_region_mask::~pending_region_mask() {

@@ -1,5 +1,5 @@
-// Warnings: one line each on stderr, "icecomp: warning: " and the text. The
-// run goes on as it would without them.
+// Warnings: one line each on stderr, the program's name (base/program_start.h),
+// ": warning: " and the text. The run goes on as it would without them.
 #pragma once
 
 #include <string_view>

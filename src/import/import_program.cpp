@@ -5,6 +5,7 @@
 
 #include "base/fatal_error.h"
 #include "base/fixed_format.h"
+#include "base/folder_locks.h"
 #include "base/grid.h"
 #include "base/output_set.h"
 #include "base/progress.h"
@@ -63,6 +64,15 @@ grid_window append_window(const import_settings& s, const std::optional<entry_ma
   return *w;
 }
 
+// Locks the folders of the regional file and the control list, as icecomp
+// locks its output folders, and says what it cleared there of the imports
+// and runs that ended before their commit.
+void lock_output_folders(const import_settings& s, output_set& outputs, console& con) {
+  std::vector<std::string> names = {s.out};
+  if (!s.control.empty()) names.push_back(s.control);
+  for (const std::string& text : leftover_warnings(outputs.lock_folders(names))) warn(con, text);
+}
+
 }  // namespace
 
 void run_import(const std::vector<std::string_view>& args, console& progress, console& out) {
@@ -75,7 +85,16 @@ void run_import(const std::vector<std::string_view>& args, console& progress, co
   const code_table codes =
       s.codes.empty() ? code_table::sigrid_total_concentration() : code_table::read(s.codes);
 
-  // The existing list and file are read before anything is written.
+  // The folders of the outputs are locked, and each output's temporary
+  // created, before the existing list and file are read: a second import
+  // into them ends at once rather than rewriting from what it read before
+  // this one's commit (and losing this one's entry or charts). No final
+  // name changes until the commit.
+  output_set outputs;
+  lock_output_folders(s, outputs, progress);
+  out_file& grid_file = outputs.create(s.out, "regional grid file");
+  out_file* list_file = s.control.empty() ? nullptr : &outputs.create(s.control, "control list");
+
   control_list_text list;
   std::optional<entry_match> match;
   if (!s.control.empty()) {
@@ -95,11 +114,7 @@ void run_import(const std::vector<std::string_view>& args, console& progress, co
   }
   const size_t kept_records = records.size();
 
-  // Every output's temporary exists before any chart is read, and no
-  // output may be one of the inputs.
-  output_set outputs;
-  out_file& grid_file = outputs.create(s.out, "regional grid file");
-  out_file* list_file = s.control.empty() ? nullptr : &outputs.create(s.control, "control list");
+  // No output may be one of the inputs.
   for (const std::string& chart : s.charts) outputs.require_not_input(chart, "chart");
   if (!s.codes.empty()) outputs.require_not_input(s.codes, "code table");
 

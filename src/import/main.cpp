@@ -4,23 +4,36 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <new>
+#include <stdexcept>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "base/console.h"
 #include "base/fatal_error.h"
 #include "base/interrupts.h"
 #include "base/program_start.h"
+#include "base/resource_failure.h"
 #include "import/import_main.h"
 #include "import/import_program.h"
 
 int import_main(int argc, char** argv) {
-  icecomp::start_program();
+  icecomp::start_program("icecomp-import");
 
   std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   // Progress lines only on a terminal; a log file gets the summary alone.
   icecomp::console progress(isatty(1) ? 1 : icecomp::console::kDiscard);
   icecomp::console out(1);
+  const auto end_with = [&](const icecomp::fatal_error& e) {
+    progress.flush();
+    out.flush();
+    std::fprintf(stderr, "%s\n%s\n", e.where().c_str(), e.message().c_str());
+    icecomp::end_interrupts();
+    return e.status();
+  };
+  // Memory and threads run out as exceptions, which unwind through the
+  // output set: its temporaries are removed.
   try {
     icecomp::import::run_import(args, progress, out);
     progress.flush();
@@ -28,10 +41,12 @@ int import_main(int argc, char** argv) {
     icecomp::end_interrupts();
     return 0;
   } catch (const icecomp::fatal_error& e) {
-    progress.flush();
-    out.flush();
-    std::fprintf(stderr, "%s\n%s\n", e.where().c_str(), e.message().c_str());
-    icecomp::end_interrupts();
-    return e.status();
+    return end_with(e);
+  } catch (const std::bad_alloc&) {
+    return end_with(icecomp::allocation_failure());
+  } catch (const std::length_error&) {
+    return end_with(icecomp::allocation_failure());
+  } catch (const std::system_error& e) {
+    return end_with(icecomp::thread_start_failure(e));
   }
 }

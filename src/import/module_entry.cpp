@@ -2,9 +2,7 @@
 // the importer's main lets through ends here with its status and two
 // lines, never as an exception across the module's edge; the output set
 // has removed its temporaries on the way out.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <new>
 #include <system_error>
@@ -12,11 +10,12 @@
 #include "base/fatal_error.h"
 #include "base/interrupts.h"
 #include "base/program_module.h"
+#include "base/resource_failure.h"
 #include "import/import_main.h"
 
 namespace {
 
-// Allocates nothing: it may run when memory has run out.
+// Prints the two lines of an error that the importer's main let through.
 int failed(int status, const char* where, const char* message) {
   std::fprintf(stderr, "%s\n%s\n", where, message);
   icecomp::end_interrupts();
@@ -33,12 +32,13 @@ __attribute__((visibility("default"))) int icecomp_program_main(int argc, char**
   try {
     return import_main(argc, argv);
   } catch (const std::bad_alloc&) {
-    return failed(icecomp::kExitAlloc, std::strerror(ENOMEM), "Allocation would exceed memory limit");
+    const icecomp::fatal_error e = icecomp::allocation_failure();
+    return failed(e.status(), e.where().c_str(), e.message().c_str());
   } catch (const std::system_error& e) {
     // A thread or another resource the system refused, as under a low
     // limit of processes or address space.
-    return failed(icecomp::kExitAlloc, e.what(),
-                  "The system refused the run a thread or memory; free resources or raise the limits");
+    const icecomp::fatal_error f = icecomp::thread_start_failure(e);
+    return failed(f.status(), f.where().c_str(), f.message().c_str());
   } catch (const icecomp::fatal_error& e) {
     return failed(e.status(), e.where().c_str(), e.message().c_str());
   } catch (const std::exception& e) {

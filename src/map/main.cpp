@@ -3,24 +3,41 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cstdio>
+#include <new>
+#include <stdexcept>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "base/fatal_error.h"
 #include "base/interrupts.h"
+#include "base/program_start.h"
+#include "base/resource_failure.h"
 #include "map/map_program.h"
 
 namespace {
 
+int end_with(const icecomp::fatal_error& e) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s\n%s\n", e.where().c_str(), e.message().c_str());
+  return e.status();
+}
+
+// Memory and threads run out as exceptions, which unwind through the
+// picture's output set: its temporary is removed.
 int run(int argc, char** argv) {
   std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   try {
     icecomp::map::run_map_program(args, stdout);
     return 0;
   } catch (const icecomp::fatal_error& e) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s\n%s\n", e.where().c_str(), e.message().c_str());
-    return e.status();
+    return end_with(e);
+  } catch (const std::bad_alloc&) {
+    return end_with(icecomp::allocation_failure());
+  } catch (const std::length_error&) {
+    return end_with(icecomp::allocation_failure());
+  } catch (const std::system_error& e) {
+    return end_with(icecomp::thread_start_failure(e));
   }
 }
 
@@ -28,7 +45,7 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   // Before any thread starts: a signal removes the picture's temporary.
-  icecomp::take_interrupts_in_one_thread();
+  icecomp::start_program("icecomp-map");
   const int status = run(argc, argv);
   icecomp::end_interrupts();
   // Hands back cairo's and fontconfig's font caches, so that a leak

@@ -6,9 +6,11 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <system_error>
 
 #include "base/fatal_error.h"
 #include "base/region_module_abi.h"
+#include "base/resource_failure.h"
 #include "regions/read_mask.h"
 #include "regions/read_shapes.h"
 
@@ -31,6 +33,13 @@ int guarded(icecomp_module_error* error, const char* where, Work work) {
     copy_text(error->where, sizeof error->where, where);
     copy_text(error->message, sizeof error->message, "Allocation would exceed memory limit");
     return icecomp::kExitAlloc;
+  } catch (const std::system_error& e) {
+    // A thread of a library that could not be started (the pools go on
+    // with the threads they have).
+    const icecomp::fatal_error failure = icecomp::thread_start_failure(e);
+    copy_text(error->where, sizeof error->where, failure.where());
+    copy_text(error->message, sizeof error->message, failure.message());
+    return failure.status();
   } catch (const std::exception& e) {
     copy_text(error->where, sizeof error->where, where);
     copy_text(error->message, sizeof error->message, e.what());

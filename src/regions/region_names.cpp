@@ -40,11 +40,30 @@ void check_name(const std::string& name, const std::string& where) {
   }
 }
 
+// The whole file, up to a size no names file comes near (at most 250
+// regions of 63-byte names): a device or a huge file ends the run after
+// 16 MB rather than being read to its end.
+std::string read_whole(const std::string& path) {
+  constexpr size_t kMaxBytes = size_t{16} << 20;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) fail("region names " + path, "cannot be read; give a file of code,name lines");
+  std::string text;
+  char block[65536];
+  while (file.read(block, sizeof block) || file.gcount() > 0) {
+    text.append(block, static_cast<size_t>(file.gcount()));
+    if (text.size() > kMaxBytes) {
+      fail("region names " + path,
+           "Larger than 16 MB: not a region names file; give a file of code,name lines");
+    }
+  }
+  if (file.bad()) fail("region names " + path, "cannot be read to its end");
+  return text;
+}
+
 }  // namespace
 
 std::vector<region_def> read_names_file(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) fail("region names " + path, "cannot be read; give a file of code,name lines");
+  std::istringstream in(read_whole(path));
   std::vector<region_def> defs;
   std::string line;
   int number = 0;
@@ -62,7 +81,6 @@ std::vector<region_def> read_names_file(const std::string& path) {
     check_name(d.name, where);
     defs.push_back(std::move(d));
   }
-  if (in.bad()) fail("region names " + path, "cannot be read to its end");
   if (defs.empty()) fail("region names " + path, "holds no code,name line; name the mask's codes");
   return defs;
 }

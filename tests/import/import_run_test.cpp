@@ -34,10 +34,10 @@ TEST(ImportRun, SigridChartCellsAndCodes) {
   const run_result r =
       run_import({"--out", "cis.grd", "--code", "50", "cis_SGRDREA_20120924_pl_a.shp"}, dir.path().string());
   ASSERT_EQ(r.status, 0) << r.err;
+  // The warning begins with the importer's own name.
   EXPECT_EQ(r.err,
-            "icecomp: warning: cis_SGRDREA_20120924_pl_a.shp: 1 polygon with values the code table does not "
-            "know: CT "
-            "'7x' (1); left without observation\n");
+            "icecomp-import: warning: cis_SGRDREA_20120924_pl_a.shp: 1 polygon with values the code table "
+            "does not know: CT '7x' (1); left without observation\n");
   // The window runs from the first to the last observed box (k = 6).
   EXPECT_EQ(r.out, "cis.grd: 1 chart imported, 2012-09-24 to 2012-09-24, window 40,76,52,4, code 50\n");
   const std::string grd = read_file(dir.file("cis.grd"));

@@ -166,7 +166,7 @@ TEST(ImportSafety, InterruptedImportChangesNothing) {
   kill(import.pid(), SIGTERM);
   const run_result r = import.finish(std::chrono::seconds(30));
   EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
-  EXPECT_EQ(r.err, "icecomp: interrupted by SIGTERM; no output file was changed\n");
+  EXPECT_EQ(r.err, "icecomp-import: interrupted by SIGTERM; no output file was changed\n");
   EXPECT_EQ(changes(before, folder_copy(f.dir)), "");
 }
 

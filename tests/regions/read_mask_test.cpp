@@ -248,5 +248,27 @@ TEST(RegionNames, FlagsNamesFilesAndTheNamesOfNoRegion) {
   }
 }
 
+// A names file is a few lines; a device or a huge file ends the reading at
+// 16 MB, as the control list and the code table do.
+TEST(RegionNames, AFileOver16MBOrADeviceIsRefused) {
+  scratch_dir dir;
+  constexpr size_t kCap = size_t{16} << 20;
+  const std::string line = "1,Central Arctic\n";
+  // A long comment fills the file to the cap: still read.
+  std::string text = line + "#" + std::string(kCap - line.size() - 2, 'x') + "\n";
+  ASSERT_EQ(text.size(), kCap);
+  testing::write_file(dir.file("full.txt"), text);
+  const std::vector<region_def> defs = regions::read_names_file(dir.file("full.txt"));
+  ASSERT_EQ(defs.size(), 1u);
+  EXPECT_EQ(defs[0].name, "Central Arctic");
+  text.insert(text.size() - 1, "x");
+  testing::write_file(dir.file("over.txt"), text);
+  for (const std::string& path : {dir.file("over.txt"), std::string("/dev/zero")}) {
+    const fatal_error e = testing::expect_fatal([&] { regions::read_names_file(path); });
+    EXPECT_EQ(e.where(), "region names " + path);
+    EXPECT_EQ(e.message(), "Larger than 16 MB: not a region names file; give a file of code,name lines");
+  }
+}
+
 }  // namespace
 }  // namespace icecomp

@@ -147,6 +147,31 @@ TEST_F(RegionRun, AMaskRunUnderAnAddressSpaceLimitCompletes) {
   EXPECT_TRUE(testing::file_exists(d + "/r.csv"));
 }
 
+// A thread's stack is as large as the stack limit: at 256 MB, the thread
+// that reads the mask finds no room under a 600 MB address-space limit (the
+// run's own pools go on with the threads they have). The run ends with
+// status 1 and says so; no output and no temporary is left.
+TEST_F(RegionRun, AMaskThreadThatCannotStartEndsTheRunWithStatusOne) {
+  if (testing::built_with_address_sanitizer() || testing::built_with_thread_sanitizer()) {
+    GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
+  }
+  const auto before = testing::folder_copy(dir);
+  testing::background_run run(
+      testing::icecomp_exe(),
+      {"-y", "1,1971,2,1971", "--quiet", "--regions", "quadrants.tif", "--region-series", "r.csv"}, d, [] {
+        const struct rlimit stack = {256u << 20, 256u << 20};
+        setrlimit(RLIMIT_STACK, &stack);
+        const struct rlimit space = {600u << 20, 600u << 20};
+        setrlimit(RLIMIT_AS, &space);
+      });
+  const testing::run_result r = run.finish(std::chrono::seconds(120));
+  EXPECT_EQ(r.status, 1) << r.err;
+  const std::string first = "Cannot start a thread: ";
+  EXPECT_EQ(r.err.substr(0, first.size()), first) << r.err;
+  EXPECT_NE(r.err.find("\nThread start would exceed memory or process limit\n"), std::string::npos) << r.err;
+  EXPECT_EQ(testing::changes(before, testing::folder_copy(dir)), "");
+}
+
 TEST_F(RegionRun, ABadMaskEndsTheRunWithStatusTwoAndChangesNoOutput) {
   ASSERT_EQ(run_icecomp({"-y", "1,1971,3,1971", "--quiet"}, d).status, 0);
   testing::write_file(d + "/names.txt", "1,land\n");

@@ -1,0 +1,23 @@
+// The fatal errors of a run that the system could not give what it needed:
+// memory, or a thread. Both end the run with status 1 (kExitAlloc), as an
+// allocation of the store or a buffer does; the caller reaches them by
+// catching std::bad_alloc (or std::length_error, a size past what can be
+// allocated) and the std::system_error of a thread start, after the
+// exception has unwound through the output set, so that no temporary is
+// left behind.
+#pragma once
+
+#include <system_error>
+
+#include "base/fatal_error.h"
+
+namespace icecomp {
+
+// "Cannot allocate memory" / "Allocation would exceed memory limit".
+fatal_error allocation_failure();
+
+// "Cannot start a thread: <the system's reason>" / "Thread start would
+// exceed memory or process limit".
+fatal_error thread_start_failure(const std::system_error& e);
+
+}  // namespace icecomp
