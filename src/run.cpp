@@ -290,7 +290,8 @@ void run_sequence(run_settings& read, const run_provenance& provenance, output_s
   composite_store::slice_visitor add_to_series;
   if (files.series != nullptr || files.region_series != nullptr) {
     const int32_t first_year = data.store.first_year();
-    const bool whole = files.series != nullptr, by_region = files.region_series != nullptr;
+    // The regional series' whole-grid row is the series' own.
+    const bool by_region = files.region_series != nullptr, whole = files.series != nullptr || by_region;
     add_to_series = [&series, &regions, whole, by_region, first_year](int64_t month, const cell_stat* slice) {
       const int32_t yy = first_year + static_cast<int32_t>(month / kMonths);
       const int32_t mm = static_cast<int32_t>(month % kMonths) + 1;
@@ -315,7 +316,7 @@ void run_sequence(run_settings& read, const run_provenance& provenance, output_s
     outputs.close(*files.series);
   }
   if (files.region_series != nullptr) {
-    files.region_series->write(region_series_csv(regions));
+    files.region_series->write(region_series_csv(series, regions));
     outputs.close(*files.region_series);
   }
   outputs.commit();

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "base/counted_cell.h"
 #include "base/netcdf_layout.h"
 
 #if defined(__x86_64__)
@@ -56,7 +57,7 @@ inline void cut_cell(const cell_stat& c, int min_obs, bool shuffled, const chunk
   }
   // Every field is worked out, then the counted cell keeps it and any
   // other takes the fills, with no branch on the data.
-  const bool counted = c.num >= min_obs;
+  const bool counted = counted_cell(c, min_obs);
   uint8_t flags = 0;
   const uint8_t m = concentration(rounded_mean(c), kStatusMeanSpecial, flags);
   const uint8_t lo = concentration(c.min, kStatusMinimumSpecial, flags);
@@ -104,9 +105,11 @@ __attribute__((target("avx2"))) inline __m256i in_cell_order(__m256i pairs) {
 // and compared; the flags, packed back to bytes, combine with the rows.
 //
 // The tests of a cell, for all field values and every min_obs:
-// - counted: num >= min_obs. min_obs is clamped to int16: one below -32768
-//   counts every cell, as -32768 does; one above 32767 counts none, which
-//   no int16 threshold gives, so `none` ORs that in.
+// - counted: counted_cell (num >= min_obs) in 16-bit words; cut_cell takes
+//   the rule itself, and the tests hold this cut to cut_cell's for every
+//   min_obs. min_obs is clamped to int16: one below -32768 counts every
+//   cell, as -32768 does; one above 32767 counts none, which no int16
+//   threshold gives, so `none` ORs that in.
 // - mean special: mea + round_up > 100 in int. The saturating 16-bit sum
 //   is above 100 exactly when the int sum is (it only saturates beyond
 //   -32768 and 32767). The byte stored otherwise is the low byte of the

@@ -14,7 +14,7 @@ namespace icecomp {
 namespace {
 
 void check_content(const std::string& display_name, const composite_store& store, const netcdf_content& c) {
-  require_min_obs(c.min_obs, "option --min-obs");
+  assert_checked_min_obs(c.min_obs, "NetCDF writer");
   if (c.deflate_level < 0 || c.deflate_level > 9)
     netcdf_write_failed(display_name, "deflate level outside 0..9");
   for (const period_month m : c.months) {

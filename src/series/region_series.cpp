@@ -5,6 +5,7 @@
 
 #include "base/fatal_error.h"
 #include "base/grid_geometry.h"
+#include "base/min_obs.h"
 #include "series/series_cell_rule.h"
 
 namespace icecomp {
@@ -13,9 +14,10 @@ region_accumulator::region_accumulator(const region_mask& mask, std::vector<peri
     : mask_(mask),
       months_(std::move(months)),
       min_obs_(min_obs),
-      totals_(months_.size() * (mask.regions.size() + 1)),
+      totals_(months_.size() * mask.regions.size()),
       added_(months_.size(), 0),
       region_area_km2_(mask.regions.size(), 0.0) {
+  assert_checked_min_obs(min_obs, "regional series");
   if (mask.empty()) return;  // no mask: nothing is ever added
   if (mask.cell_region.size() != static_cast<size_t>(kCells)) {
     fail("region mask " + mask.file,
@@ -28,9 +30,7 @@ region_accumulator::region_accumulator(const region_mask& mask, std::vector<peri
       const int16_t r = mask.cell_region[static_cast<size_t>(base + i)];
       int end = i + 1;
       while (end < kCols && mask.cell_region[static_cast<size_t>(base + end)] == r) ++end;
-      if (r == kNoRegion) {
-        runs_.push_back({j, base + i, base + end, static_cast<int32_t>(mask.regions.size())});
-      } else {
+      if (r != kNoRegion) {
         if (r < 0 || static_cast<size_t>(r) >= mask.regions.size()) {
           fail("region mask " + mask.file,
                "A cell names region " + std::to_string(r) + " of " + std::to_string(mask.regions.size()));
@@ -85,24 +85,18 @@ void region_accumulator::add_month(size_t k, const cell_stat* slice) {
                                 std::to_string(months_.size()) + " months");
   }
   const size_t n = mask_.regions.size();
-  region_totals* out = totals_.data() + k * slots();
-  for (size_t r = 0; r <= n; ++r) out[r] = region_totals{};
+  region_totals* out = totals_.data() + k * n;
+  for (size_t r = 0; r < n; ++r) out[r] = region_totals{};
   const std::array<double, kRows>& areas = row_cell_areas_km2();
   // Each region's counts of one row, added to its totals at the row's end,
-  // rows in order; the whole grid takes the counts of every run, row by row
-  // as the series does.
+  // rows in order.
   std::vector<run_sums> row(n);
   std::vector<int32_t> touched;
   for (size_t at = 0; at < runs_.size();) {
     const int32_t j = runs_[at].row;
-    run_sums whole;
     for (; at < runs_.size() && runs_[at].row == j; ++at) {
       const cell_run& run = runs_[at];
       const run_sums s = sum_run(slice + run.begin, run.end - run.begin, min_obs_);
-      whole.observed += s.observed;
-      whole.extent += s.extent;
-      whole.cover += s.cover;
-      if (static_cast<size_t>(run.region) == n) continue;
       run_sums& c = row[static_cast<size_t>(run.region)];
       if (c.observed == 0 && c.extent == 0 && c.cover == 0) touched.push_back(run.region);
       c.observed += s.observed;
@@ -121,7 +115,6 @@ void region_accumulator::add_month(size_t k, const cell_stat* slice) {
       row[static_cast<size_t>(r)] = run_sums{};
     }
     touched.clear();
-    add(out[n], whole);
   }
   added_[k] = 1;
 }

@@ -1,5 +1,6 @@
 // The extent and area series by region: the same sums as the whole-grid
-// series, taken separately over the cells of each region of a mask.
+// series, taken separately over the cells of each region of a mask. The
+// whole grid's own figures are the series' (series_accumulator).
 #pragma once
 
 #include <cstddef>
@@ -28,15 +29,12 @@ class region_accumulator {
   const std::vector<period_month>& months() const { return months_; }
   size_t region_count() const { return mask_.regions.size(); }
 
-  // Sums the finished slice of period month k, by region and over the whole
-  // grid; threads may add different months at once.
+  // Sums the finished slice of period month k by region; threads may add
+  // different months at once.
   void add_month(size_t k, const cell_stat* slice);
   bool add_if_in_period(int32_t yy, int32_t mm, const cell_stat* slice);
 
-  const region_totals& totals(size_t k, size_t region) const { return totals_[k * slots() + region]; }
-  // The whole grid, every cell whatever its region: by the same sums in the
-  // same order as the extent and area series, so the figures are its own.
-  const region_totals& whole_grid(size_t k) const { return totals_[k * slots() + mask_.regions.size()]; }
+  const region_totals& totals(size_t k, size_t region) const { return totals_[k * region_count() + region]; }
   bool added(size_t k) const { return added_[k] != 0; }
   // The area of each region's cells, km².
   double region_area_km2(size_t region) const { return region_area_km2_[region]; }
@@ -49,15 +47,13 @@ class region_accumulator {
   std::vector<uint8_t> added_;
   std::vector<double> region_area_km2_;
   // The mask as runs of cells of one region along a row, so that each run
-  // is summed in one tight loop; runs of no region carry the index
-  // regions.size().
+  // is summed in one tight loop; the cells of no region are in none.
   struct cell_run {
     int32_t row;         // 0-based
     int32_t begin, end;  // cell indices within the slice
     int32_t region;
   };
   std::vector<cell_run> runs_;
-  size_t slots() const { return mask_.regions.size() + 1; }
 };
 
 }  // namespace icecomp

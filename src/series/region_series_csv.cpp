@@ -1,7 +1,9 @@
 #include "series/region_series_csv.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "base/fatal_error.h"
 #include "base/grid_geometry.h"
@@ -59,9 +61,16 @@ double grid_area_km2() {
 
 }  // namespace
 
-std::string region_series_csv(const region_accumulator& regions) {
+std::string region_series_csv(const series_accumulator& series, const region_accumulator& regions) {
   const region_mask& mask = regions.mask();
   const double grid_km2 = grid_area_km2();
+  const auto same_months = [](const std::vector<period_month>& a, const std::vector<period_month>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](period_month x, period_month y) { return x.yy == y.yy && x.mm == y.mm; });
+  };
+  if (!same_months(series.months(), regions.months())) {
+    fail("regional series", "The series and the regions were summed over different months");
+  }
   std::string out;
   for (const char* name : kRegionSeriesColumns) {
     if (!out.empty()) out += ',';
@@ -70,12 +79,12 @@ std::string region_series_csv(const region_accumulator& regions) {
   out += '\n';
   for (size_t k = 0; k < regions.months().size(); ++k) {
     const period_month& m = regions.months()[k];
-    if (!regions.added(k)) {
+    if (!regions.added(k) || !series.totals(k).added) {
       fail("regional series", "Month " + std::to_string(m.yy) + "-" + std::to_string(m.mm) +
                                   " was never summed; the series is incomplete");
     }
     const std::string month = std::to_string(m.yy) + ',' + std::to_string(m.mm);
-    const region_totals& t = regions.whole_grid(k);
+    const month_totals& t = series.totals(k);
     out += month;
     out += ',';
     append_text(out, kWholeGridName);

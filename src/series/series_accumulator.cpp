@@ -51,7 +51,7 @@ scan_row(const cell_stat* row, int min_obs, uint16_t* keys) {
 
 series_accumulator::series_accumulator(std::vector<period_month> months, int min_obs)
     : months_(std::move(months)), min_obs_(min_obs), totals_(months_.size()) {
-  require_min_obs(min_obs, "option --min-obs");
+  assert_checked_min_obs(min_obs, "series");
 }
 
 int64_t series_accumulator::index_of(int32_t yy, int32_t mm) const {

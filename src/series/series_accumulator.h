@@ -18,8 +18,9 @@ namespace icecomp {
 class series_accumulator {
  public:
   // `months`: the months of the period, in calendar order (months_of_period).
-  // A cell-month with fewer than `min_obs` observations counts as empty;
-  // a min_obs below 1 ends the run naming the option.
+  // A cell-month with fewer than `min_obs` observations counts as empty
+  // (counted_cell); `min_obs` is the checked option (below 1 is a fault of
+  // the caller and ends the run).
   explicit series_accumulator(std::vector<period_month> months, int min_obs = kDefaultMinObs);
 
   size_t size() const { return months_.size(); }

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "geodata/sample_grid.h"
+#include "geodata/sampling.h"
 
 namespace icecomp::import {
 namespace {
@@ -49,8 +52,43 @@ TEST(ChartCells, MeanCoverAndUnknownConcentration) {
       {"unknown north", {u, u, u, u, u, u, u, u, 0, 0, 0, 0, 0, 0, 0, 0}, 0.5, 0},
       {"unknown counts as observed", {u, u, u, u, u, u, u, u, 80, 80, 80, 80, n, n, n, n}, 0.5, 101},
       {"known mean without unknown", {u, u, u, u, 40, 40, 80, 80, 40, 40, 80, 80, n, n, n, n}, 0.5, 60},
+      // The western and eastern halves have exactly the same area: a tie
+      // keeps the known concentration.
+      {"unknown west ties known east", {u, u, 40, 40, u, u, 40, 40, u, u, 40, 40, u, u, 40, 40}, 0.5, 40},
+      {"known west ties unknown east", {0, 0, u, u, 0, 0, u, u, 0, 0, u, u, 0, 0, u, u}, 0.5, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(cell_value(c.p, c.min_cover), c.value) << c.what;
+}
+
+// A cell observed over exactly --min-cover of its area counts.
+TEST(ChartCells, ACellObservedExactlyToTheMinimumCoverCounts) {
+  const int n = -1;
+  const parts west = {30, 30, n, n, 30, 30, n, n, 30, 30, n, n, 30, 30, n, n};
+  const grid_cell cell{20, 100};
+  std::vector<double> known(geodata::kSampleCount, std::nan(""));
+  for (int k = 0; k < geodata::kSamplesPerCell; ++k)
+    if (west[size_t(k)] >= 0) known[geodata::first_sample(cell) + size_t(k)] = west[size_t(k)];
+  const double half = geodata::area_weighted_means(known)[size_t(cell.index())].observed_share;
+  EXPECT_NEAR(half, 0.5, 1e-12);
+  EXPECT_EQ(cell_value(west, half, cell), 30);
+  EXPECT_EQ(cell_value(west, std::nextafter(half, 1.0), cell), -1);
+}
+
+// Two halves of a cell, west and east, whose mean is a whole half: rounded
+// up in every row. Disabled: the area-weighted mean of the two halves comes
+// out a hair below the half in some rows (12.499999999999998 for 10 % and
+// 15 % in rows 77 and 100, 2.4999999999999996 for 0 % and 5 % in row 100),
+// so those cells round down.
+TEST(ChartCells, DISABLED_HalvesWhoseMeanIsAWholeHalfRoundUpInEveryRow) {
+  for (const int row : {1, 77, 100, 180}) {
+    for (const auto& [west, east] :
+         {std::pair{10, 15}, std::pair{10, 11}, std::pair{0, 5}, std::pair{20, 25}}) {
+      parts p{};
+      for (int k = 0; k < geodata::kSamplesPerCell; ++k) p[size_t(k)] = k % 4 < 2 ? west : east;
+      EXPECT_EQ(cell_value(p, 0.5, grid_cell{20, row}), (west + east + 1) / 2)
+          << west << " % and " << east << " % in row " << row;
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <iterator>
+#include <string_view>
+#include <utility>
 
 #include "import_fixtures.h"
 
@@ -206,6 +209,71 @@ TEST(ImportRun, ProgressLinePerChartOnATerminal) {
                                                        "a_20100301.shp 2010-03-01" + std::string(25, '\b') +
                                                        "\r\n")
       << shown;
+}
+
+// Appending a chart dated before the file's last record puts it in its
+// place: the records come out in date order, and of one date the record
+// already in the file first.
+TEST(ImportRun, AppendSortsTheNewRecordsAmongTheKeptOnes) {
+  scratch_dir dir;
+  const std::string wgs84 = wgs84_wkt();
+  const auto chart = [&](const std::string& name, const char* ct) {
+    write_sigrid_chart(dir.file(name), wgs84, {sigrid_polygon("I", ct, box_polygon(wgs84, 10, 70, 11, 71))});
+  };
+  chart("kept_20100308.shp", "92");
+  chart("early_20100301.shp", "50");
+  chart("same_20100308.shp", "30");
+  chart("late_20100315.shp", "10");
+  run_result r = run_import({"--out", "a.grd", "--code", "50", "kept_20100308.shp"}, dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = run_import({"--out", "a.grd", "--code", "50", "--append", "--window", "40,76,4,4", "late_20100315.shp",
+                  "same_20100308.shp", "early_20100301.shp"},
+                 dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("after 1 record(s) kept, 2010-03-01 to 2010-03-15"), std::string::npos) << r.out;
+  const std::string grd = read_file(dir.file("a.grd"));
+  const size_t record = 12 + 6 * 4;
+  ASSERT_EQ(grd.size(), 4 * record);
+  const struct {
+    const char* date;
+    int value;
+  } expected[] = {{"01.03.2010", 50}, {"08.03.2010", 100}, {"08.03.2010", 30}, {"15.03.2010", 10}};
+  for (size_t k = 0; k < std::size(expected); ++k) {
+    const std::string_view at = std::string_view(grd).substr(k * record, record);
+    EXPECT_EQ(at.substr(0, 10), expected[k].date) << "record " << k;
+    EXPECT_EQ(record_cell(at, 40, 76, 4, 41, 77), expected[k].value) << "record " << k;
+  }
+}
+
+// Polygon edges on a cell's middle meridian and on its edges, between the
+// parts' centres: each half is exactly half the cell. Ice of unknown
+// concentration over one half and water over the other tie, and the known
+// value is kept; two known halves weigh the same in the mean; the cell past
+// an edge on a cell boundary takes nothing.
+TEST(ImportRun, HalfCellTiesOfPolygonEdgesOnPartAndCellBoundaries) {
+  scratch_dir dir;
+  const std::string wgs84 = wgs84_wkt();
+  // Cells 41 and 42 of row 77: 10.0..10.25 E and 10.25..10.5 E, 70.75..71 N.
+  write_sigrid_chart(dir.file("h_20100301.shp"), wgs84,
+                     {sigrid_polygon("I", "99", box_polygon(wgs84, 10.0, 70.75, 10.125, 71)),
+                      sigrid_polygon("W", "", box_polygon(wgs84, 10.125, 70.75, 10.25, 71)),
+                      sigrid_polygon("I", "10", box_polygon(wgs84, 10.25, 70.75, 10.375, 71)),
+                      sigrid_polygon("I", "20", box_polygon(wgs84, 10.375, 70.75, 10.5, 71))});
+  const run_result r = run_import({"--out", "h.grd", "--code", "50", "h_20100301.shp"}, dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("window 40,76,2,1"), std::string::npos) << r.out;
+  const std::string grd = read_file(dir.file("h.grd"));
+  ASSERT_EQ(grd.size(), 12u + 4u);
+  EXPECT_EQ(record_cell(grd, 40, 76, 2, 41, 77), 0);   // unknown ties water: water
+  EXPECT_EQ(record_cell(grd, 40, 76, 2, 42, 77), 15);  // 10 % and 20 %
+  const run_result wide = run_import(
+      {"--out", "w.grd", "--code", "50", "--window", "39,75,4,3", "h_20100301.shp"}, dir.path().string());
+  ASSERT_EQ(wide.status, 0) << wide.err;
+  const std::string around = read_file(dir.file("w.grd"));
+  for (const auto& [column, row] :
+       {std::pair{40, 77}, std::pair{43, 77}, std::pair{41, 76}, std::pair{42, 78}})
+    EXPECT_EQ(record_cell(around, 39, 75, 4, column, row), -1) << column << "," << row;
+  EXPECT_EQ(record_cell(around, 39, 75, 4, 41, 77), 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -168,6 +169,42 @@ TEST(ImportSafety, InterruptedImportChangesNothing) {
   EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
   EXPECT_EQ(r.err, "icecomp-import: interrupted by SIGTERM; no output file was changed\n");
   EXPECT_EQ(changes(before, folder_copy(f.dir)), "");
+}
+
+// --append keeps the window of the file's control entry: another one given
+// by hand is refused before anything is read or written, the same one is
+// taken.
+TEST(ImportSafety, AppendRefusesAWindowOtherThanTheListedOne) {
+  chart_folder f;
+  const scratch_dir& dir = f.dir;
+  std::remove(dir.file("cis.grd").c_str());
+  run_result r =
+      run_import({"--out", "cis.grd", "--code", "50", "--control", "ctl.txt", "good_20100301.shp"}, f.cwd());
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(read_file(dir.file("ctl.txt")), std::string(kList) + "'cis.grd' 40 76 4 4 50 2010 2010\r\n");
+  write_sigrid_chart(dir.file("next_20100308.shp"), f.wgs84,
+                     {sigrid_polygon("I", "50", box_polygon(f.wgs84, 10, 70, 11, 71))});
+  const auto before = folder_copy(dir);
+
+  const std::vector<std::string> append = {"--out",     "cis.grd", "--code",   "50",
+                                           "--control", "ctl.txt", "--append", "--window"};
+  // The same size one cell further east, and a larger one.
+  for (const char* window : {"41,76,4,4", "40,76,5,4"}) {
+    std::vector<std::string> args = append;
+    args.insert(args.end(), {window, "next_20100308.shp"});
+    r = run_import(args, f.cwd());
+    EXPECT_EQ(r.status, 2) << window;
+    EXPECT_EQ(r.err,
+              std::string("--window ") + window +
+                  "\nDiffers from the window 40,76,4,4 of cis.grd in ctl.txt; --append keeps the file's "
+                  "window\n");
+    EXPECT_EQ(changes(before, folder_copy(dir)), "") << window;
+  }
+  std::vector<std::string> args = append;
+  args.insert(args.end(), {"40,76,4,4", "next_20100308.shp"});
+  r = run_import(args, f.cwd());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(dir.file("cis.grd")).size(), 2 * (12u + 6u * 4u));
 }
 
 }  // namespace

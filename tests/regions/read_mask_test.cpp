@@ -7,6 +7,7 @@
 #include <netcdf.h>
 
 #include <cstdio>
+#include <iterator>
 
 #include "base/fatal_error.h"
 #include "base/grid_geometry.h"
@@ -267,6 +268,74 @@ TEST(RegionNames, AFileOver16MBOrADeviceIsRefused) {
     const fatal_error e = testing::expect_fatal([&] { regions::read_names_file(path); });
     EXPECT_EQ(e.where(), "region names " + path);
     EXPECT_EQ(e.message(), "Larger than 16 MB: not a region names file; give a file of code,name lines");
+  }
+}
+
+// Cells on the borders of a mask, from a raster whose pixels are the cells'
+// parts and from polygons whose edges lie between the parts' centres: a
+// cell takes the region of the larger share, an exact tie of two regions
+// the lower code whatever the order in the file, and the cells of no
+// region compete too, losing their ties.
+TEST(ReadMask, ACellOnABorderTakesTheLargerShareTiesTheLowerCodeAndNoRegionLosesItsTies) {
+  // Per cell of row 77 from column 41, its four columns of parts from the
+  // west: A code 1, B code 2, n land. The parts of one column of a cell
+  // have the same area, so the halves tie exactly.
+  struct {
+    const char* parts;
+    const char* region;
+  } const cells[] = {
+      {"AABB", "Alpha"}, {"BBAA", "Alpha"}, {"AAnn", "Alpha"}, {"nnAA", "Alpha"},
+      {"Annn", ""},      {"BBBA", "Beta"},  {"ABnn", ""},      {"ABBn", "Beta"},
+  };
+  constexpr double kPart = kCellDegrees / 4;
+  const int width = 4 * static_cast<int>(std::size(cells));
+  const auto kind_at = [&](int column) { return cells[column / 4].parts[column % 4]; };
+
+  scratch_dir dir;
+  testing::raster_spec raster;
+  raster.srs_wkt = testing::wgs84_wkt();
+  raster.transform = {column_west_edge(41), kPart, 0, row_north_edge(77), 0, -kPart};
+  raster.width = width;
+  raster.height = 4;
+  for (int row = 0; row < raster.height; ++row)
+    for (int column = 0; column < width; ++column)
+      raster.values.push_back(kind_at(column) == 'A' ? 1 : kind_at(column) == 'B' ? 2 : 9);
+  raster.metadata = {{"flag_values", "1 2 9"}, {"flag_meanings", "Alpha Beta land"}};
+  testing::write_raster(dir.file("border.tif"), raster);
+
+  // Each run of parts of one region a box, Beta's first in the layer.
+  testing::polygon_layer_spec polygons;
+  polygons.srs_wkt = testing::wgs84_wkt();
+  polygons.field_names = {"name"};
+  for (const char region : {'B', 'A'}) {
+    for (int column = 0; column < width;) {
+      int end = column + 1;
+      while (end < width && kind_at(end) == kind_at(column)) ++end;
+      if (kind_at(column) == region) {
+        const double west = column_west_edge(41) + column * kPart, east = column_west_edge(41) + end * kPart;
+        const double north = row_north_edge(77), south = row_south_edge(77);
+        char wkt[256];
+        std::snprintf(wkt, sizeof wkt, "POLYGON ((%.6f %.6f, %.6f %.6f, %.6f %.6f, %.6f %.6f, %.6f %.6f))",
+                      west, south, east, south, east, north, west, north, west, south);
+        polygons.features.push_back({wkt, {{"name", region == 'A' ? "Alpha" : "Beta"}}});
+      }
+      column = end;
+    }
+  }
+  testing::write_polygon_layer(dir.file("border.geojson"), polygons);
+
+  for (const regions::mask_source& source : {regions::mask_source{dir.file("border.tif"), "", ""},
+                                             regions::mask_source{dir.file("border.geojson"), "", "name"}}) {
+    const region_mask mask = read(source);
+    ASSERT_EQ(mask.regions.size(), 2u) << source.path;
+    EXPECT_EQ(mask.regions[0].name, "Alpha");
+    for (size_t k = 0; k < std::size(cells); ++k) {
+      const size_t cell = static_cast<size_t>(grid_cell{41 + static_cast<int>(k), 77}.index());
+      EXPECT_EQ(name_of(mask, cell), cells[k].region) << cells[k].parts << " in " << source.path;
+    }
+    // The cells beside the mask's edge take none of it.
+    EXPECT_EQ(name_of(mask, static_cast<size_t>(grid_cell{40, 77}.index())), "") << source.path;
+    EXPECT_EQ(name_of(mask, static_cast<size_t>(grid_cell{41, 78}.index())), "") << source.path;
   }
 }
 

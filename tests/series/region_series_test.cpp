@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/fatal_error.h"
@@ -45,6 +46,15 @@ region_accumulator sum_regions(const region_mask& mask, const composite_store& s
   return regions;
 }
 
+// The regional series of `months` of a finished store, its whole-grid row
+// from the series as the run takes it.
+std::string regional_csv(const region_mask& mask, const composite_store& store,
+                         const std::vector<period_month>& months, int min_obs) {
+  worker_pool pool(2);
+  return region_series_csv(compute_series(store, months, min_obs, pool),
+                           sum_regions(mask, store, months, min_obs));
+}
+
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -72,12 +82,6 @@ TEST(RegionSeries, RegionsCoveringTheGridSumToTheWholeGridEveryMonth) {
         sum.observed_cells += t.observed_cells;
       }
       const month_totals& w = whole.totals(k);
-      // The accumulator's own whole-grid sums are the series' to the bit.
-      const region_totals& all = regions.whole_grid(k);
-      EXPECT_EQ(all.extent_km2, w.extent_km2) << "month " << k;
-      EXPECT_EQ(all.area_km2, w.area_km2) << "month " << k;
-      EXPECT_EQ(all.observed_area_km2, w.observed_area_km2) << "month " << k;
-      EXPECT_EQ(all.observed_cells, w.observed_cells) << "month " << k;
       EXPECT_NEAR(sum.extent_km2, w.extent_km2, 1e-6 * w.extent_km2) << "month " << k;
       EXPECT_NEAR(sum.area_km2, w.area_km2, 1e-6 * w.area_km2) << "month " << k;
       EXPECT_NEAR(sum.observed_area_km2, w.observed_area_km2, 1e-6 * w.observed_area_km2);
@@ -100,7 +104,7 @@ class HandMadeRegions : public ::testing::Test {
   }
   std::string csv(int min_obs) {
     const std::vector<period_month> months = {{1980, 1}};
-    return region_series_csv(sum_regions(mask, *store, months, min_obs));
+    return regional_csv(mask, *store, months, min_obs);
   }
 
   worker_pool pool{2};
@@ -137,13 +141,63 @@ TEST_F(HandMadeRegions, MinObsEmptiesARegionWhoseCellsHaveTooFewObservations) {
   EXPECT_EQ(lines[2].find(",,"), std::string::npos);  // still observed: two cells with 2 or more
 }
 
+// A mask with cells of no region between and around its regions: A, two
+// runs of row 5 with a gap; B, columns 1..4 of rows 100 and 101; C, the
+// last cell. The whole-grid row is every cell's, also those of no region;
+// each region's fraction is of its own area.
+TEST(RegionSeries, TheWholeGridRowTakesEveryCellAndEachRegionItsOwnArea) {
+  region_mask mask;
+  mask.file = "gaps";
+  mask.regions = {{1, "A"}, {2, "B"}, {3, "C"}};
+  mask.cell_region.assign(kCells, kNoRegion);
+  const auto put = [&](int i, int j, int16_t r) { mask.cell_region[size_t(grid_cell{i, j}.index())] = r; };
+  for (int i = 1; i <= 10; ++i) put(i, 5, 0);
+  for (int i = 21; i <= 30; ++i) put(i, 5, 0);
+  for (int j = 100; j <= 101; ++j)
+    for (int i = 1; i <= 4; ++i) put(i, j, 1);
+  put(kCols, kRows, 2);
+
+  worker_pool pool(2);
+  auto store = empty_store(1980, 1980, pool);
+  for (int i = 1; i <= 10; ++i) observe(*store, i, 5, 1, 1980, 50, 1, 40);
+  for (int i = 21; i <= 30; ++i) observe(*store, i, 5, 1, 1980, 50, 1, 40);
+  for (int i = 1; i <= 4; ++i) observe(*store, i, 100, 1, 1980, 100, 1, 40);  // half of B
+  observe(*store, kCols, kRows, 1, 1980, 20, 1, 40);
+  observe(*store, 15, 5, 1, 1980, 30, 1, 40);    // in A's gap: no region
+  observe(*store, 700, 60, 1, 1980, 80, 1, 40);  // far from every region
+  store->finalise(missing_code(kNodata), pool);
+  const std::vector<std::string> lines = lines_of(regional_csv(mask, *store, {{1980, 1}}, 1));
+  ASSERT_EQ(lines.size(), 5u);
+
+  // By rows, as the series sums them: row 5 holds 21 cells in the extent.
+  const double a5 = cell_area_km2(5), a60 = cell_area_km2(60), a100 = cell_area_km2(100),
+               a101 = cell_area_km2(101), a180 = cell_area_km2(180);
+  double extent = 0, area = 0, observed = 0, grid = 0;
+  for (const auto& [a, cells, cover] : {std::tuple{a5, 21, 20 * 50 + 30}, std::tuple{a60, 1, 80},
+                                        std::tuple{a100, 4, 400}, std::tuple{a180, 1, 20}}) {
+    extent += a * cells;
+    area += a * cover / 100.0;
+    observed += a * cells;
+  }
+  for (int j = 1; j <= kRows; ++j) grid += kCols * cell_area_km2(j);
+  const auto row = [](const char* head, double e, double a, double o, double fraction) {
+    char text[256];
+    std::snprintf(text, sizeof text, "1980,1,%s,%.1f,%.1f,%.1f,%.6f", head, e, a, o, fraction);
+    return std::string(text);
+  };
+  EXPECT_EQ(lines[1], row(",all", extent, area, observed, observed / grid));
+  EXPECT_EQ(lines[2], row("1,A", a5 * 20, a5 * 1000 / 100.0, a5 * 20, 1.0));
+  EXPECT_EQ(lines[3], row("2,B", 4 * a100, 4 * a100, 4 * a100, 4 * a100 / (4 * a100 + 4 * a101)));
+  EXPECT_EQ(lines[4], row("3,C", a180, a180 * 20 / 100.0, a180, 1.0));
+}
+
 TEST(RegionSeries, AWholeMonthWithoutObservationLeavesEveryRowEmpty) {
   worker_pool pool(2);
   auto store = empty_store(1980, 1980, pool);
   store->finalise(missing_code(kNodata), pool);
   const std::vector<period_month> months = {{1980, 6}};
   const region_mask mask = three_band_mask();
-  const std::vector<std::string> lines = lines_of(region_series_csv(sum_regions(mask, *store, months, 1)));
+  const std::vector<std::string> lines = lines_of(regional_csv(mask, *store, months, 1));
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[1], "1980,6,,all,,,0.0,0.000000");
   EXPECT_EQ(lines[2], "1980,6,10,Central,,,0.0,0.000000");
@@ -158,7 +212,15 @@ TEST(RegionSeries, AMaskOfTheWrongSizeOrAMonthNeverAddedEndsTheRun) {
 
   const region_mask mask = three_band_mask();
   const region_accumulator regions(mask, {{1980, 1}}, 1);
-  EXPECT_THROW(region_series_csv(regions), fatal_error);
+  series_accumulator series({{1980, 1}}, 1);
+  EXPECT_THROW(region_series_csv(series, regions), fatal_error);
+  // Added to the regions but not to the series, or over other months.
+  worker_pool pool(1);
+  auto store = empty_store(1980, 1980, pool);
+  store->finalise(missing_code(kNodata), pool);
+  const region_accumulator added = sum_regions(mask, *store, {{1980, 1}}, 1);
+  EXPECT_THROW(region_series_csv(series, added), fatal_error);
+  EXPECT_THROW(region_series_csv(compute_series(*store, {{1980, 2}}, 1, pool), added), fatal_error);
 }
 
 }  // namespace
