@@ -6,6 +6,17 @@
 
 namespace icecomp::import {
 
+namespace {
+
+// The area-weighted mean of parts whose exact mean is a whole half can come
+// out a hair below it (12.499999999999998 for halves of 10 and 15 %); such
+// a mean still rounds up. Concentrations are within 0..100, so the sums
+// err by far less than this, and no mean that is truly below a half comes
+// this close to it.
+constexpr double kHalfTolerance = 1e-9;
+
+}  // namespace
+
 std::vector<int8_t> chart_cells(const chart_samples& samples, double min_cover) {
   const std::vector<geodata::cell_mean> known = geodata::area_weighted_means(samples.known);
   const std::vector<double> unknown = geodata::selected_shares(samples.unknown);
@@ -19,7 +30,7 @@ std::vector<int8_t> chart_cells(const chart_samples& samples, double min_cover) 
       cells[c] = kUnknownConcentration;
       continue;
     }
-    cells[c] = static_cast<int8_t>(std::floor(known[c].mean + 0.5));
+    cells[c] = static_cast<int8_t>(std::floor(known[c].mean + 0.5 + kHalfTolerance));
   }
   return cells;
 }

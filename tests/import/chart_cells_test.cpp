@@ -75,11 +75,10 @@ TEST(ChartCells, ACellObservedExactlyToTheMinimumCoverCounts) {
 }
 
 // Two halves of a cell, west and east, whose mean is a whole half: rounded
-// up in every row. Disabled: the area-weighted mean of the two halves comes
+// up in every row, though the area-weighted mean of the two halves comes
 // out a hair below the half in some rows (12.499999999999998 for 10 % and
-// 15 % in rows 77 and 100, 2.4999999999999996 for 0 % and 5 % in row 100),
-// so those cells round down.
-TEST(ChartCells, DISABLED_HalvesWhoseMeanIsAWholeHalfRoundUpInEveryRow) {
+// 15 % in rows 77 and 100, 2.4999999999999996 for 0 % and 5 % in row 100).
+TEST(ChartCells, HalvesWhoseMeanIsAWholeHalfRoundUpInEveryRow) {
   for (const int row : {1, 77, 100, 180}) {
     for (const auto& [west, east] :
          {std::pair{10, 15}, std::pair{10, 11}, std::pair{0, 5}, std::pair{20, 25}}) {
