@@ -73,10 +73,13 @@ std::vector<double> sample_raster(GDALRasterBand& band, const sample_points& poi
   // Only the window the samples fall in is read.
   const int w = px.max_column - px.min_column + 1, h = px.max_row - px.min_row + 1;
   std::vector<double> window(size_t(w) * size_t(h));
+  const uint64_t read_mark = gdal_failure_mark();
   if (band.RasterIO(GF_Read, px.min_column, px.min_row, w, h, window.data(), w, h, GDT_Float64, 0, 0,
                     nullptr) != CE_None) {
     fail(where, "cannot be read (" + last_gdal_message() + ")");
   }
+  // Some drivers report a damaged block and carry on with zeros.
+  fail_on_gdal_failure_since(read_mark, where);
   int has_nodata = 0;
   const double nodata = band.GetNoDataValue(&has_nodata);
   for (size_t s = 0; s < kSampleCount; ++s) {

@@ -86,6 +86,7 @@ std::string usage_text() {
          "  --variable NAME   the NetCDF variable of a raster\n"
          "  --scale S         percent = raw value x S, instead of the file's scale and units\n"
          "  --min-cover F     share of a cell a chart must observe (default 0.5)\n"
+         "  --allow-references  read the files and URLs a chart names (VRT), and the network\n"
          "  --help            this text\n";
 }
 
@@ -133,6 +134,8 @@ parsed_command parse_import_options(const std::vector<std::string_view>& args) {
       flag(s.append);
     } else if (name == "--strict") {
       flag(s.strict);
+    } else if (name == "--allow-references") {
+      flag(s.allow_references);
     } else if (name == "--window") {
       s.window = window(value(), name);
     } else if (name == "--date") {

@@ -35,6 +35,7 @@ struct import_settings {
   std::string variable;               // NetCDF variable (subdata set)
   std::optional<double> scale;        // percent = raw value × scale, overriding the file's metadata
   double min_cover = 0.5;             // share of a cell that must be observed
+  bool allow_references = false;      // charts may read what they name (a VRT's sources, URLs)
   std::vector<std::string> charts;
 };
 
