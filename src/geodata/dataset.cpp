@@ -314,7 +314,8 @@ dataset_ptr open_dataset(const std::string& path, dataset_kind kind, references 
                        : kind == dataset_kind::vector ? "vector data set"
                                                       : "raster or vector data set";
     fail(path, "cannot be opened as a " + std::string(what) + " (" +
-                   (reason.empty() ? "no driver recognises it" : reason) + "); give a chart GDAL can read");
+                   (reason.empty() ? "no driver recognises it" : reason) +
+                   "); give a chart in one of the formats doc/formats.md lists");
   }
   return dataset;
 }
