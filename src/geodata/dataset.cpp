@@ -37,10 +37,11 @@ void CPL_STDCALL keep_error(CPLErr level, CPLErrorNum, const char* text) {
 // beside it under its own name (a shapefile's .dbf, .prj; a GeoTIFF's
 // .aux.xml). Anything else can be converted to one of them with GDAL's
 // tools first.
-constexpr const char* kRasterDrivers[] = {"GTiff", "netCDF", "HDF5", "HDF5Image", "HDF4",
-                                          "HDF4Image", "GRIB", "GPKG"};
-constexpr const char* kVectorDrivers[] = {"ESRI Shapefile", "GPKG", "GeoJSON", "GeoJSONSeq", "ESRIJSON",
-                                          "FlatGeobuf", "OpenFileGDB", "AVCBin", "AVCE00", "netCDF"};
+constexpr const char* kRasterDrivers[] = {"GTiff", "netCDF",    "HDF5", "HDF5Image",
+                                          "HDF4",  "HDF4Image", "GRIB", "GPKG"};
+constexpr const char* kVectorDrivers[] = {"ESRI Shapefile", "GPKG",       "GeoJSON",     "GeoJSONSeq",
+                                          "ESRIJSON",       "FlatGeobuf", "OpenFileGDB", "AVCBin",
+                                          "AVCE00",         "netCDF"};
 // The image formats a GeoPackage's raster tiles are stored in: kept for the
 // GeoPackage driver to decode its own tiles, never opened by name.
 constexpr const char* kTileDrivers[] = {"PNG", "JPEG", "WEBP"};
@@ -54,7 +55,7 @@ bool listed(const char* const (&list)[N], std::string_view name) {
 
 // Where GDAL would open a network location: its network file systems and
 // URLs (which some drivers fetch themselves).
-constexpr const char* kNetworkPrefixes[] = {"/vsicurl", "/vsis3",   "/vsigs",      "/vsiaz",  "/vsiadls",
+constexpr const char* kNetworkPrefixes[] = {"/vsicurl", "/vsis3",    "/vsigs",      "/vsiaz",  "/vsiadls",
                                             "/vsioss",  "/vsiswift", "/vsiwebhdfs", "/vsihdfs"};
 // A file system whose file is a list of pieces of other files.
 constexpr const char* kReferencePrefixes[] = {"/vsisparse"};
@@ -326,8 +327,8 @@ dataset_ptr open_subdataset(const std::string& path, const std::string& name, da
   // HDF5:"path"://var, GTIFF_DIR:1:path.
   const bool in_path = name.find('"' + path + '"') != std::string::npos ||
                        name.find(':' + path + ':') != std::string::npos ||
-                       (name.size() > path.size() && name.compare(name.size() - path.size() - 1,
-                                                                  std::string::npos, ':' + path) == 0);
+                       (name.size() > path.size() &&
+                        name.compare(name.size() - path.size() - 1, std::string::npos, ':' + path) == 0);
   if (!in_path) {
     fail(path, "lists a part in another file (" + name + "); give a chart that holds its own data");
   }

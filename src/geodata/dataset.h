@@ -42,8 +42,7 @@ void start_gdal();
 // file that GDAL cannot open as `kind`, a format that is not read, a file
 // that reads other files or a network location while `refs` refuses them
 // end the run (status 2) naming the file and the reason.
-dataset_ptr open_dataset(const std::string& path, dataset_kind kind,
-                         references refs = references::refused);
+dataset_ptr open_dataset(const std::string& path, dataset_kind kind, references refs = references::refused);
 
 // Opens the subdata set `name` that the data set of `path` lists (a NetCDF
 // variable, NETCDF:"path":var), as open_dataset does; a name that does not

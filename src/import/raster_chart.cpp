@@ -64,8 +64,8 @@ double percent_per_unit(GDALRasterBand& band, double scale, double offset) {
 
 // A NetCDF file with several variables opens as a list of subdata sets;
 // `variable` picks one (the only one when there is one).
-geodata::dataset_ptr pick_variable(const std::string& path, GDALDataset& dataset,
-                                   const std::string& variable, geodata::references refs) {
+geodata::dataset_ptr pick_variable(const std::string& path, GDALDataset& dataset, const std::string& variable,
+                                   geodata::references refs) {
   char** subdatasets = dataset.GetMetadata("SUBDATASETS");
   std::vector<std::string> names;
   for (char** p = subdatasets; p != nullptr && *p != nullptr; ++p) {

@@ -122,8 +122,8 @@ void cut(const std::string& path, std::uintmax_t bytes) {
 const char* kList = "; regional files\naari.grd 0 0 1440 180 40 1950 2000\n";
 
 struct import_folder {
-  scratch_dir dir;     // the charts, the output and the control list
-  scratch_dir other;   // files no chart names on the command line
+  scratch_dir dir;    // the charts, the output and the control list
+  scratch_dir other;  // files no chart names on the command line
   silent_server server;
   import_folder() {
     write_file(dir.file("cis.grd"), "old bytes");
@@ -186,10 +186,10 @@ TEST(ImportReferences, ChartsThatReadOtherFilesOrTheNetworkOrAreCutShortAreRefus
       {"dbf_20100301.shp", "cannot be read to its end"},
   };
   for (const auto& c : cases) {
-    background_run run(ICECOMP_IMPORT_EXE,
-                       {"--out", "cis.grd", "--code", "50", "--control", "ctl.txt", "--date", "2010-03-01",
-                        c.chart},
-                       f.cwd(), [] { setenv("GDAL_VRT_ENABLE_PYTHON", "YES", 1); });
+    background_run run(
+        ICECOMP_IMPORT_EXE,
+        {"--out", "cis.grd", "--code", "50", "--control", "ctl.txt", "--date", "2010-03-01", c.chart},
+        f.cwd(), [] { setenv("GDAL_VRT_ENABLE_PYTHON", "YES", 1); });
     const auto start = std::chrono::steady_clock::now();
     const run_result r = run.finish(std::chrono::seconds(20));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.chart;

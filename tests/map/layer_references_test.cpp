@@ -27,7 +27,8 @@ icecomp::testing::polygon_layer_spec land_boxes() {
   for (int k = 0; k < 3; ++k) {
     const std::string w = std::to_string(20 * k), e = std::to_string(20 * k + 10);
     land.features.push_back(
-        {"POLYGON ((" + w + " 60, " + e + " 60, " + e + " 70, " + w + " 70, " + w + " 60))", {{"name", "a"}}});
+        {"POLYGON ((" + w + " 60, " + e + " 60, " + e + " 70, " + w + " 70, " + w + " 60))",
+         {{"name", "a"}}});
   }
   return land;
 }
@@ -36,9 +37,10 @@ TEST(LayerReferences, ALayerThatReadsElsewhereOrIsCutShortDrawsNoPicture) {
   scratch_dir dir, other;
   testing::write_byte_grids(dir.file("run"));
   icecomp::testing::write_polygon_layer(other.file("coast.shp"), land_boxes());
-  icecomp::testing::write_file(dir.file("coast.vrt"), "<OGRVRTDataSource><OGRVRTLayer name=\"coast\"><SrcDataSource>" +
-                                                          other.file("coast.shp") +
-                                                          "</SrcDataSource></OGRVRTLayer></OGRVRTDataSource>\n");
+  icecomp::testing::write_file(dir.file("coast.vrt"),
+                               "<OGRVRTDataSource><OGRVRTLayer name=\"coast\"><SrcDataSource>" +
+                                   other.file("coast.shp") +
+                                   "</SrcDataSource></OGRVRTLayer></OGRVRTDataSource>\n");
   icecomp::testing::write_polygon_layer(dir.file("shp.shp"), land_boxes());
   std::filesystem::resize_file(dir.file("shp.shp"), std::filesystem::file_size(dir.file("shp.shp")) - 20);
   icecomp::testing::write_polygon_layer(dir.file("dbf.shp"), land_boxes());

@@ -114,7 +114,8 @@ TEST(MaskReferences, AMaskThatReadsElsewhereOrIsCutShortEndsTheRunAtOnceChanging
       {{"cut.tif"}, "cannot be read"},
   };
   for (const auto& c : cases) {
-    std::vector<std::string> args = {"-y", "1,1971,3,1971", "--quiet", "--region-series", "r.csv", "--regions"};
+    std::vector<std::string> args = {"-y",    "1,1971,3,1971", "--quiet", "--region-series",
+                                     "r.csv", "--regions"};
     args.insert(args.end(), c.mask.begin(), c.mask.end());
     testing::background_run run(testing::icecomp_exe(), args, d,
                                 [] { setenv("GDAL_VRT_ENABLE_PYTHON", "YES", 1); });
