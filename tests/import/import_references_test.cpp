@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <netcdf.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -37,6 +38,19 @@ class silent_server {
   }
   silent_server(const silent_server&) = delete;
   silent_server& operator=(const silent_server&) = delete;
+  // Whether any program connected since the last call (the connections
+  // wait in the queue until taken).
+  bool contacted() const {
+    bool any = false;
+    pollfd p{fd_, POLLIN, 0};
+    while (poll(&p, 1, 0) == 1) {
+      const int c = accept(fd_, nullptr, nullptr);
+      if (c < 0) break;
+      close(c);
+      any = true;
+    }
+    return any;
+  }
   std::string url(const std::string& file) const {
     return "http://127.0.0.1:" + std::to_string(port_) + "/" + file;
   }
@@ -202,6 +216,28 @@ TEST(ImportReferences, ChartsThatReadOtherFilesOrTheNetworkOrAreCutShortAreRefus
     EXPECT_EQ(changes(before, folder_copy(dir)), "") << c.chart;
   }
   EXPECT_FALSE(file_exists(f.other.file("marker")));
+  EXPECT_FALSE(f.server.contacted());
+}
+
+// GeoJSON's old linked CRS names a URL that GDAL fetches while it opens the
+// file: the fetch is refused at once, and the chart keeps GeoJSON's own
+// longitude and latitude.
+TEST(ImportReferences, AGeojsonCrsLinkIsNotFetched) {
+  import_folder f;
+  write_file(f.dir.file("link_20100301.geojson"),
+             "{\"type\": \"FeatureCollection\", \"crs\": {\"type\": \"link\", \"properties\": {\"href\": \"" +
+                 f.server.url("crs.wkt") +
+                 "\", \"type\": \"ogcwkt\"}}, \"features\": [{\"type\": \"Feature\", \"properties\": "
+                 "{\"POLY_TYPE\": \"I\", \"CT\": \"92\"}, \"geometry\": {\"type\": \"Polygon\", "
+                 "\"coordinates\": [[[10, 70], [11, 70], [11, 71], [10, 71], [10, 70]]]}}]}\n");
+  background_run run(ICECOMP_IMPORT_EXE, {"--out", "link.grd", "--code", "50", "link_20100301.geojson"},
+                     f.cwd());
+  const auto start = std::chrono::steady_clock::now();
+  const run_result r = run.finish(std::chrono::seconds(30));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("window 40,76,4,4"), std::string::npos) << r.out;
+  EXPECT_FALSE(f.server.contacted());
 }
 
 TEST(ImportReferences, AllowedReferencesAreReadButInlinePythonNeverRuns) {
@@ -241,6 +277,24 @@ TEST(ImportReferences, AllowedReferencesAreReadButInlinePythonNeverRuns) {
   EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "python_20100301.vrt") << r.err;
   EXPECT_NE(r.err.find("Python"), std::string::npos) << r.err;
   EXPECT_FALSE(file_exists(f.other.file("marker")));
+  EXPECT_EQ(changes(before, folder_copy(f.dir)), "");
+}
+
+// With references allowed the network is read, within time limits: a
+// server that never answers ends the import (the limits shortened here by
+// the environment, which GDAL's settings take from).
+TEST(ImportReferences, AllowedNetworkReadsEndOnASilentServer) {
+  import_folder f;
+  write_file(f.dir.file("url_20100301.vrt"), source_vrt("/vsicurl/" + f.server.url("x.tif")));
+  const auto before = folder_copy(f.dir);
+  background_run run(
+      ICECOMP_IMPORT_EXE,
+      {"--out", "cis.grd", "--code", "50", "--control", "ctl.txt", "--allow-references", "url_20100301.vrt"},
+      f.cwd(), [] { setenv("GDAL_HTTP_LOW_SPEED_TIME", "1", 1); });
+  const run_result r = run.finish(std::chrono::seconds(30));
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "url_20100301.vrt") << r.err;
+  EXPECT_TRUE(f.server.contacted());
   EXPECT_EQ(changes(before, folder_copy(f.dir)), "");
 }
 
