@@ -63,6 +63,8 @@ std::string last_gdal_message();
 // error and then ends a feature loop or a read as if the data ended there.
 // Take a mark before reading and check it after: a failure GDAL reported
 // on this thread since the mark ends the run (status 2) naming `where`.
+// Everything between counts, so keep coordinate transformations out of
+// that span (PROJ reports a point it cannot transform as a failure).
 uint64_t gdal_failure_mark();
 void fail_on_gdal_failure_since(uint64_t mark, const std::string& where);
 

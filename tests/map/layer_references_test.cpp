@@ -1,8 +1,10 @@
 // The maps' coastline and region layers are read only from the files
 // named: no reference followed, no network location opened, and a layer
 // that GDAL cannot read to its end draws no picture.
+#include <cpl_conv.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <ogr_spatialref.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -81,6 +83,30 @@ TEST(LayerReferences, ALayerThatReadsElsewhereOrIsCutShortDrawsNoPicture) {
     EXPECT_FALSE(icecomp::testing::file_exists(dir.file("map.png"))) << c.layer[1];
   }
   close(fd);
+}
+
+// PROJ reports a point it cannot transform as a failure: such points split
+// the line where they lie and are no read error.
+TEST(LayerReferences, PointsProjCannotTransformAreNoReadError) {
+  scratch_dir dir;
+  testing::write_byte_grids(dir.file("run"));
+  OGRSpatialReference ortho;
+  ASSERT_EQ(ortho.importFromProj4("+proj=ortho +lat_0=90 +lon_0=0 +datum=WGS84"), OGRERR_NONE);
+  char* wkt = nullptr;
+  ortho.exportToWkt(&wkt);
+  icecomp::testing::polygon_layer_spec coast;
+  coast.srs_wkt = wkt;
+  CPLFree(wkt);
+  coast.field_names = {"name"};
+  // A line from the pole out past the edge of the visible hemisphere.
+  coast.features = {{"LINESTRING (0 0, 1000000 0, 2000000 0, 9000000 9000000, 3000000 0)", {{"name", "a"}}}};
+  icecomp::testing::write_polygon_layer(dir.file("coast.shp"), coast);
+  const auto r = icecomp::testing::run_program(
+      ICECOMP_MAP_EXE,
+      {"--month", "1971-03", "--width", "400", "-o", "map.png", "--coast", "coast.shp", "run"},
+      dir.path().string());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(icecomp::testing::file_exists(dir.file("map.png")));
 }
 
 }  // namespace
