@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string_view>
 #include <utility>
@@ -222,6 +223,73 @@ GDALDriver* format_of(const std::string& path, unsigned kinds, const CPLStringLi
   return nullptr;
 }
 
+namespace fs = std::filesystem;
+
+// The file a name stands for: the name itself, or the file inside GDAL's
+// subdata set syntax (NETCDF:"file":var); empty when that cannot be told.
+std::string named_file(const std::string& path) {
+  VSIStatBufL stat;
+  if (VSIStatL(path.c_str(), &stat) == 0) return path;
+  const size_t quote = path.find(":\"");
+  const bool prefix = quote != std::string::npos && quote > 0 &&
+                      std::all_of(path.begin(), path.begin() + std::ptrdiff_t(quote), [](char c) {
+                        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+                      });
+  const size_t end = prefix ? path.find('"', quote + 2) : std::string::npos;
+  return end == std::string::npos ? "" : path.substr(quote + 2, end - quote - 2);
+}
+
+fs::path comparable(const std::string& name) {
+  const fs::path p(name);
+  return (name.rfind("/vsi", 0) == 0 ? p : fs::absolute(p)).lexically_normal();
+}
+
+bool lies_under(const fs::path& file, const fs::path& folder) {
+  const fs::path relative = file.lexically_relative(folder);
+  return !relative.empty() && *relative.begin() != "..";
+}
+
+// Whether `file`, which GDAL says the data set reads, is the named file or
+// a side file of it: beside it under its own name (a.shp: a.dbf; a.tif:
+// a.tif.aux.xml, a.tfw), or inside it when it is a folder (a file
+// geodatabase). An Arc/Info coverage keeps its tables in the folder info
+// beside the coverage's folder.
+bool is_side_file(const std::string& file, const std::string& named, bool folder, bool coverage) {
+  const fs::path f = comparable(file), n = comparable(named);
+  if (f == n) return true;
+  if (coverage) {
+    const fs::path base = folder ? n : n.parent_path();
+    return lies_under(f, base) || lies_under(f, base.parent_path() / "info");
+  }
+  if (folder) return lies_under(f, n);
+  if (f.parent_path() != n.parent_path()) return false;
+  return lower(f.filename().string()).rfind(lower(n.stem().string()) + ".", 0) == 0;
+}
+
+// Ends the run when the data set reads a file other than the one named and
+// its side files: a side file may name another (a GeoTIFF's .aux.xml names
+// the file of its overviews).
+void check_files_read(GDALDataset& dataset, const std::string& path) {
+  const std::string named = named_file(path);
+  if (named.empty()) return;
+  VSIStatBufL stat;
+  const bool folder = VSIStatL(named.c_str(), &stat) == 0 && VSI_ISDIR(stat.st_mode);
+  const bool coverage =
+      dataset.GetDriver() != nullptr && std::string_view(dataset.GetDriver()->GetDescription()) == "AVCBin";
+  char** files = dataset.GetFileList();
+  std::string outside;
+  for (char** f = files; f != nullptr && *f != nullptr && outside.empty(); ++f) {
+    if (!is_side_file(*f, named, folder, coverage)) outside = *f;
+  }
+  CSLDestroy(files);
+  if (!outside.empty()) {
+    fail(path, "reads " + outside +
+                   ", a file other than the one named and its side files, and such references are not "
+                   "followed; give a chart that holds its own data, or allow references with "
+                   "--allow-references");
+  }
+}
+
 }  // namespace
 
 void dataset_closer::operator()(GDALDataset* dataset) const {
@@ -318,6 +386,7 @@ dataset_ptr open_dataset(const std::string& path, dataset_kind kind, references 
                    (reason.empty() ? "no driver recognises it" : reason) +
                    "); give a chart in one of the formats doc/formats.md lists");
   }
+  if (refs == references::refused) check_files_read(*dataset, path);
   return dataset;
 }
 

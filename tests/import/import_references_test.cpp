@@ -171,6 +171,19 @@ TEST(ImportReferences, ChartsThatReadOtherFilesOrTheNetworkOrAreCutShortAreRefus
   hfa.height = 4;
   hfa.values.assign(64, 50);
   write_raster(dir.file("hfa_20100301.img"), hfa);
+  // A GeoTIFF whose .aux.xml side file takes its overviews from a file
+  // elsewhere.
+  raster_spec tiff = hfa;
+  tiff.driver = "GTiff";
+  write_raster(dir.file("ovr_20100301.tif"), tiff);
+  tiff.width = 8;
+  tiff.height = 2;
+  tiff.transform = {0, 2, 0, 90, 0, -2};
+  tiff.values.assign(16, 7);
+  write_raster(f.other.file("secret.tif"), tiff);
+  write_file(dir.file("ovr_20100301.tif.aux.xml"),
+             "<PAMDataset><Metadata domain=\"OVERVIEWS\"><MDI key=\"OVERVIEW_FILE\">" +
+                 f.other.file("secret.tif") + "</MDI></Metadata></PAMDataset>\n");
   // Shapefiles cut short: the last polygon's bytes, the last record's.
   write_three_box_chart(dir.file("shp_20100301.shp"));
   cut(dir.file("shp_20100301.shp"), 40);
@@ -196,6 +209,7 @@ TEST(ImportReferences, ChartsThatReadOtherFilesOrTheNetworkOrAreCutShortAreRefus
       {"/vsisparse/" + dir.file("raw_20100301.vrt"), "made of pieces of other files"},
       {"kml_20100301.kml", "(KML), not one of the formats read"},
       {"hfa_20100301.img", "(HFA), not one of the formats read"},
+      {"ovr_20100301.tif", "reads " + f.other.file("secret.tif") + ", a file other than the one named"},
       {"shp_20100301.shp", "cannot be read to its end"},
       {"dbf_20100301.shp", "cannot be read to its end"},
   };

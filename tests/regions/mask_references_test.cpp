@@ -100,6 +100,12 @@ TEST(MaskReferences, AMaskThatReadsElsewhereOrIsCutShortEndsTheRunAtOnceChanging
   cut(dir.file("dbf.dbf"), 5);   // into the last record
   testing::write_raster(dir.file("cut.tif"), testing::plan_raster(polar));
   cut(dir.file("cut.tif"), std::filesystem::file_size(dir.file("cut.tif")) / 2);
+  // Its .aux.xml side file takes the overviews from a file elsewhere.
+  testing::write_raster(dir.file("ovr.tif"), testing::plan_raster(polar));
+  testing::write_raster(other.file("secret.tif"), testing::plan_raster(polar));
+  testing::write_file(dir.file("ovr.tif.aux.xml"),
+                      "<PAMDataset><Metadata domain=\"OVERVIEWS\"><MDI key=\"OVERVIEW_FILE\">" +
+                          other.file("secret.tif") + "</MDI></Metadata></PAMDataset>\n");
   const auto before = testing::folder_copy(dir);
 
   struct {
@@ -109,6 +115,7 @@ TEST(MaskReferences, AMaskThatReadsElsewhereOrIsCutShortEndsTheRunAtOnceChanging
       {{"raw.vrt"}, "(VRT), which reads the files or URLs named inside it"},
       {{"python.vrt"}, "(VRT), which reads the files or URLs named inside it"},
       {{"/vsicurl/" + url}, "names a network location, which is not read"},
+      {{"ovr.tif"}, "reads " + other.file("secret.tif") + ", a file other than the one named"},
       {{"shp.shp", "--regions-field", "name"}, "cannot be read to its end"},
       {{"dbf.shp", "--regions-field", "name"}, "cannot be read to its end"},
       {{"cut.tif"}, "cannot be read"},
