@@ -393,8 +393,11 @@ dataset_ptr open_dataset(const std::string& path, dataset_kind kind, references 
 dataset_ptr open_subdataset(const std::string& path, const std::string& name, dataset_kind kind,
                             references refs) {
   // GDAL names a subdata set after its file: NETCDF:"path":var,
-  // HDF5:"path"://var, GTIFF_DIR:1:path.
-  const bool in_path = name.find('"' + path + '"') != std::string::npos ||
+  // HDF5:"path"://var, GTIFF_DIR:1:path (and the file given in that
+  // syntax, NETCDF:"path", lists NETCDF:"path":var).
+  const std::string file = named_file(name), given = named_file(path);
+  const bool in_path = (!file.empty() && !given.empty() && comparable(file) == comparable(given)) ||
+                       name.find('"' + path + '"') != std::string::npos ||
                        name.find(':' + path + ':') != std::string::npos ||
                        (name.size() > path.size() &&
                         name.compare(name.size() - path.size() - 1, std::string::npos, ':' + path) == 0);

@@ -353,6 +353,7 @@ TEST(ImportReferences, NetcdfVariablesArePickedByNameOrByGdalsOwnSyntax) {
       {{"--variable", "a", "conc_20100301.nc"}, 30},
       {{"--variable", "b", "conc_20100301.nc"}, 70},
       {{"--date", "2010-03-01", "NETCDF:\"conc_20100301.nc\":b"}, 70},
+      {{"--variable", "a", "--date", "2010-03-01", "NETCDF:\"conc_20100301.nc\""}, 30},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"--out", "c.grd", "--code", "30"};
