@@ -30,6 +30,7 @@ std::vector<int32_t> sample_polygons(OGRLayer& layer, const sample_points& point
 
   polygon_index index;
   size_t polygons_seen = 0;
+  const uint64_t read_mark = gdal_failure_mark();
   layer.ResetReading();
   while (std::unique_ptr<OGRFeature, feature_deleter> feature{layer.GetNextFeature()}) {
     const OGRGeometry* geometry = feature->GetGeometryRef();
@@ -39,6 +40,8 @@ std::vector<int32_t> sample_polygons(OGRLayer& layer, const sample_points& point
     const int32_t cls = classify(*feature);
     if (cls >= 0) index.add(*geometry, cls);
   }
+  // A damaged file ends the loop early as if the layer ended there.
+  fail_on_gdal_failure_since(read_mark, where);
   if (polygons_seen == 0) fail(where, "holds no polygons; give a chart whose layer has polygon features");
   index.finish();
 

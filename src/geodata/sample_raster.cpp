@@ -152,6 +152,7 @@ std::vector<double> sample_raster_in_parts(GDALRasterBand& band, const sample_po
       if (px.column[s] >= 0) order[next[part_of(s)]++] = static_cast<uint32_t>(s);
   }
 
+  const uint64_t read_mark = gdal_failure_mark();
   int has_nodata = 0;
   const double nodata = band.GetNoDataValue(&has_nodata);
   int block_w = 0, block_h = 0;
@@ -175,6 +176,8 @@ std::vector<double> sample_raster_in_parts(GDALRasterBand& band, const sample_po
       if (band.RasterIO(GF_Read, c0, r0, w, h, window.data(), w, h, GDT_Float64, 0, 0, nullptr) != CE_None) {
         fail(where, "cannot be read (" + last_gdal_message() + ")");
       }
+      // Some drivers report a damaged block and carry on with zeros.
+      fail_on_gdal_failure_since(read_mark, where);
       cached = true;
       for (uint32_t k = first[p]; k < first[p + 1]; ++k) {
         const uint32_t s = order[k];

@@ -137,6 +137,9 @@ constexpr option kOptions[] = {
      "table of 'code percent' lines instead of the SIGRID-3 CT codes"},
     {"--strict", "", [](import_scan& t, const option&, std::string_view) { t.parsed.settings.strict = true; },
      "a code the table does not know ends the run"},
+    {"--allow-references", "",
+     [](import_scan& t, const option&, std::string_view) { t.parsed.settings.allow_references = true; },
+     "read the files and URLs a chart names (VRT), and the network"},
     {"--layer", "NAME",
      [](import_scan& t, const option&, std::string_view v) { t.parsed.settings.layer = std::string(v); },
      "the vector layer (default the first)"},
@@ -212,8 +215,8 @@ constexpr size_t kHeadWidth = 18;
 std::string usage_text() {
   std::string text =
       "usage: icecomp-import --out FILE.grd --code N [--control FILE] [options] CHART...\n"
-      "Turns ice charts (any OGR polygon layer with SIGRID-3 attributes) and concentration\n"
-      "rasters (any GDAL raster) into one regional grid file for icecomp.\n";
+      "Turns ice charts (polygon layers with SIGRID-3 attributes) and concentration rasters\n"
+      "(GeoTIFF, NetCDF, HDF, GRIB, GeoPackage) into one regional grid file for icecomp.\n";
   for (const option& o : kOptions) text += usage_line(o, kHeadWidth);
   text += usage_line(kHelp, "", "this text", "", kHeadWidth);
   return text;

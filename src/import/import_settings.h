@@ -36,6 +36,7 @@ struct import_settings {
   std::optional<double> scale;        // percent = raw value × scale, overriding the file's metadata
   double min_cover = 0.5;             // share of a cell that must be observed
   int32_t threads = 0;                // --threads: 1..1024, or 0 for every core
+  bool allow_references = false;      // charts may read what they name (a VRT's sources, URLs)
   std::vector<std::string> charts;
 };
 

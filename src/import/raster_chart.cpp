@@ -64,8 +64,8 @@ double percent_per_unit(GDALRasterBand& band, double scale, double offset) {
 
 // A NetCDF file with several variables opens as a list of subdata sets;
 // `variable` picks one (the only one when there is one).
-geodata::dataset_ptr pick_variable(const std::string& path, GDALDataset& dataset,
-                                   const std::string& variable) {
+geodata::dataset_ptr pick_variable(const std::string& path, GDALDataset& dataset, const std::string& variable,
+                                   geodata::references refs) {
   char** subdatasets = dataset.GetMetadata("SUBDATASETS");
   std::vector<std::string> names;
   for (char** p = subdatasets; p != nullptr && *p != nullptr; ++p) {
@@ -85,7 +85,11 @@ geodata::dataset_ptr pick_variable(const std::string& path, GDALDataset& dataset
     fail(path, variable.empty() ? "holds several variables (" + list + "); give --variable NAME"
                                 : "has no variable '" + printable(variable) + "' (it holds " + list + ")");
   }
-  return geodata::open_dataset(chosen, geodata::dataset_kind::raster);
+  return geodata::open_subdataset(path, chosen, geodata::dataset_kind::raster, refs);
+}
+
+geodata::references references_of(const import_settings& settings) {
+  return settings.allow_references ? geodata::references::allowed : geodata::references::refused;
 }
 
 std::optional<civil_date> time_coordinate(GDALDataset& dataset, GDALRasterBand& band) {
@@ -105,7 +109,7 @@ chart_samples sample_raster_chart(const std::string& path, GDALDataset& opened,
   GDALDataset* dataset = &opened;
   const bool has_subdatasets = opened.GetMetadata("SUBDATASETS") != nullptr;
   if (has_subdatasets && (opened.GetRasterCount() == 0 || !settings.variable.empty())) {
-    picked = pick_variable(path, opened, settings.variable);
+    picked = pick_variable(path, opened, settings.variable, references_of(settings));
     dataset = picked.get();
   } else if (!settings.variable.empty()) {
     const char* name =
@@ -170,7 +174,8 @@ chart_samples sample_raster_chart(const std::string& path, GDALDataset& opened,
 
 chart_samples sample_chart(const std::string& path, const import_settings& settings, const code_table& codes,
                            geodata::sample_point_cache& points, console& con) {
-  geodata::dataset_ptr dataset = geodata::open_dataset(path, geodata::dataset_kind::any);
+  geodata::dataset_ptr dataset =
+      geodata::open_dataset(path, geodata::dataset_kind::any, references_of(settings));
   const bool raster = dataset->GetRasterCount() > 0 || dataset->GetMetadata("SUBDATASETS") != nullptr;
   if (raster) return sample_raster_chart(path, *dataset, settings, points);
   return sample_vector_chart(path, *dataset, settings, codes, points, con);

@@ -107,7 +107,16 @@ void read_shapes(const std::string& path, const std::string& label_field, icecom
 
   part_sink sink{*to_lonlat, callback, context, 0, {}, {}, {}};
   layer.ResetReading();
-  for (std::unique_ptr<OGRFeature> f(layer.GetNextFeature()); f; f.reset(layer.GetNextFeature())) {
+  // A damaged file ends the loop early as if the layer ended there, so each
+  // read is checked; only the read, as PROJ reports the points it cannot
+  // transform (which split a part) as failures too.
+  const auto next = [&] {
+    const uint64_t read_mark = geodata::gdal_failure_mark();
+    std::unique_ptr<OGRFeature> f(layer.GetNextFeature());
+    geodata::fail_on_gdal_failure_since(read_mark, path);
+    return f;
+  };
+  for (std::unique_ptr<OGRFeature> f = next(); f; f = next()) {
     sink.label = label >= 0 && f->IsFieldSetAndNotNull(label) ? f->GetFieldAsString(label) : "";
     if (const OGRGeometry* g = f->GetGeometryRef(); g != nullptr) sink.geometry(*g);
     ++sink.feature;

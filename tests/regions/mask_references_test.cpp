@@ -1,0 +1,142 @@
+// A region mask is read only from the file named: `icecomp --regions`
+// follows no reference, opens no network location, runs no inline Python,
+// and a mask that GDAL cannot read to its end ends the run.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include "mask_fixture.h"
+#include "support/test_support.h"
+
+namespace icecomp {
+namespace {
+
+using testing::scratch_dir;
+
+// A listening socket on 127.0.0.1 that never answers; its port.
+struct silent_server {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  int port = 0;
+  silent_server() {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(fd, 16) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+      ADD_FAILURE() << "no listening socket";
+    }
+    port = ntohs(address.sin_port);
+  }
+  ~silent_server() {
+    if (fd >= 0) close(fd);
+  }
+  silent_server(const silent_server&) = delete;
+  silent_server& operator=(const silent_server&) = delete;
+};
+
+// A VRT mask of 16 × 4 pixels at 0..16 E, 86..90 N whose codes are named
+// (1 "Central"), its band given by `band` (the subclass and the source).
+std::string mask_vrt(const std::string& band) {
+  return "<VRTDataset rasterXSize=\"16\" rasterYSize=\"4\">\n"
+         "  <SRS>EPSG:4326</SRS>\n"
+         "  <GeoTransform>0, 1, 0, 90, 0, -1</GeoTransform>\n"
+         "  <VRTRasterBand dataType=\"Byte\" band=\"1\"" +
+         band +
+         "  <Metadata><MDI key=\"flag_values\">0 1</MDI>"
+         "<MDI key=\"flag_meanings\">outside Central</MDI></Metadata>\n"
+         "  </VRTRasterBand>\n"
+         "</VRTDataset>\n";
+}
+
+std::string raw_band(const std::string& source) {
+  return " subClass=\"VRTRawRasterBand\">\n    <SourceFilename relativetoVRT=\"0\">" + source +
+         "</SourceFilename>\n"
+         "    <ImageOffset>0</ImageOffset><PixelOffset>1</PixelOffset><LineOffset>16</LineOffset>\n";
+}
+
+// Python that creates `marker` and fills the band with code 1.
+std::string python_band(const std::string& marker) {
+  return " subClass=\"VRTDerivedRasterBand\">\n"
+         "    <PixelFunctionType>mark</PixelFunctionType>\n"
+         "    <PixelFunctionLanguage>Python</PixelFunctionLanguage>\n"
+         "    <PixelFunctionCode><![CDATA[\n"
+         "def mark(in_ar, out_ar, xoff, yoff, xsize, ysize, raster_xsize, raster_ysize, buf_radius, gt, "
+         "**kwargs):\n"
+         "    open('" +
+         marker +
+         "', 'w').write('ran')\n"
+         "    out_ar[:] = 1\n"
+         "]]></PixelFunctionCode>\n";
+}
+
+void cut(const std::string& path, std::uintmax_t bytes) {
+  std::filesystem::resize_file(path, std::filesystem::file_size(path) - bytes);
+}
+
+TEST(MaskReferences, AMaskThatReadsElsewhereOrIsCutShortEndsTheRunAtOnceChangingNoOutput) {
+  scratch_dir dir, other;
+  const std::string d = dir.path().string();
+  const testing::run_result gen =
+      testing::run_program(testing::example_exe(), {"--out", d, "--size", "0.1", "--years", "1971,1971"}, "");
+  ASSERT_EQ(gen.status, 0) << gen.err;
+  ASSERT_EQ(testing::run_icecomp({"-y", "1,1971,3,1971", "--quiet"}, d).status, 0);
+  silent_server server;
+  const std::string url = "http://127.0.0.1:" + std::to_string(server.port) + "/mask.tif";
+  testing::write_file(other.file("codes.bin"), std::string(64, char(1)));
+  testing::write_file(dir.file("raw.vrt"), mask_vrt(raw_band(other.file("codes.bin"))));
+  testing::write_file(dir.file("python.vrt"), mask_vrt(python_band(other.file("marker"))));
+  const std::string polar = testing::polar_stereo_wkt();
+  for (const char* name : {"shp", "dbf"}) {
+    testing::write_polygon_layer(dir.file(std::string(name) + ".shp"),
+                                 testing::plan_polygons(polar, "ESRI Shapefile"));
+  }
+  cut(dir.file("shp.shp"), 40);  // into the last polygon
+  cut(dir.file("dbf.dbf"), 5);   // into the last record
+  testing::write_raster(dir.file("cut.tif"), testing::plan_raster(polar));
+  cut(dir.file("cut.tif"), std::filesystem::file_size(dir.file("cut.tif")) / 2);
+  // Its .aux.xml side file takes the overviews from a file elsewhere.
+  testing::write_raster(dir.file("ovr.tif"), testing::plan_raster(polar));
+  testing::write_raster(other.file("secret.tif"), testing::plan_raster(polar));
+  testing::write_file(dir.file("ovr.tif.aux.xml"),
+                      "<PAMDataset><Metadata domain=\"OVERVIEWS\"><MDI key=\"OVERVIEW_FILE\">" +
+                          other.file("secret.tif") + "</MDI></Metadata></PAMDataset>\n");
+  const auto before = testing::folder_copy(dir);
+
+  struct {
+    std::vector<std::string> mask;
+    std::string message;
+  } const cases[] = {
+      {{"raw.vrt"}, "(VRT), which reads the files or URLs named inside it"},
+      {{"python.vrt"}, "(VRT), which reads the files or URLs named inside it"},
+      {{"/vsicurl/" + url}, "names a network location, which is not read"},
+      {{"ovr.tif"}, "reads " + other.file("secret.tif") + ", a file other than the one named"},
+      {{"shp.shp", "--regions-field", "name"}, "cannot be read to its end"},
+      {{"dbf.shp", "--regions-field", "name"}, "cannot be read to its end"},
+      {{"cut.tif"}, "cannot be read"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"-y",    "1,1971,3,1971", "--quiet", "--region-series",
+                                     "r.csv", "--regions"};
+    args.insert(args.end(), c.mask.begin(), c.mask.end());
+    testing::background_run run(testing::icecomp_exe(), args, d,
+                                [] { setenv("GDAL_VRT_ENABLE_PYTHON", "YES", 1); });
+    const auto start = std::chrono::steady_clock::now();
+    const testing::run_result r = run.finish(std::chrono::seconds(20));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.mask[0];
+    EXPECT_EQ(r.status, 2) << c.mask[0];
+    const std::string first_line = "region mask " + c.mask[0];
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), first_line) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(testing::changes(before, testing::folder_copy(dir)), "") << c.mask[0];
+  }
+  EXPECT_FALSE(testing::file_exists(other.file("marker")));
+}
+
+}  // namespace
+}  // namespace icecomp
