@@ -118,6 +118,9 @@ struct gdal_state {
     closed_network* closed;
   };
   std::vector<network_prefix> network;
+  // Whether PROJ may fetch its grids from the network, as the user's
+  // environment set it before anything here changed it.
+  bool proj_network = false;
 };
 
 gdal_state& state() {
@@ -152,6 +155,7 @@ void apply(gdal_state& s, references refs) {
     }
     for (const auto& n : s.network) VSIFileManager::InstallHandler(n.prefix, n.open);
     CPLHTTPSetFetchCallback(nullptr, nullptr);
+    OSRSetPROJEnableNetwork(s.proj_network ? TRUE : FALSE);
     // A server that accepts the connection and then sends nothing ends the
     // read after 20 s below a byte a second; a large chart may still take
     // as long as it needs.
@@ -165,6 +169,8 @@ void apply(gdal_state& s, references refs) {
   }
   for (const auto& n : s.network) VSIFileManager::InstallHandler(n.prefix, n.closed);
   CPLHTTPSetFetchCallback(refuse_fetch, nullptr);
+  // A chart's system could otherwise make PROJ download a grid.
+  OSRSetPROJEnableNetwork(FALSE);
 }
 
 void set_references(references refs) {
@@ -307,6 +313,7 @@ void start_gdal() {
     CPLSetErrorHandler(keep_error);
     gdal_state& s = state();
     const std::lock_guard<std::mutex> lock(s.mutex);
+    s.proj_network = OSRGetPROJEnableNetwork() != 0;
     // Only the chart drivers stay registered, so that nothing GDAL opens on
     // its own (an overview or .aux file beside a chart) opens as another
     // format; the VRT drivers come back only when references are allowed.

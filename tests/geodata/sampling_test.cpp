@@ -196,6 +196,23 @@ TEST(OpenDataset, FailureNamesTheFile) {
   }
 }
 
+// A chart's spatial reference system never makes PROJ fetch a grid from
+// the network, whatever the environment allows, unless references are.
+TEST(OpenDataset, ProjNetworkIsOffUnlessReferencesAreAllowed) {
+  testing::scratch_dir dir;
+  testing::raster_spec raster;
+  raster.srs_wkt = testing::wgs84_wkt();
+  raster.transform = {10, 1, 0, 80, 0, -1};
+  raster.width = raster.height = 1;
+  raster.values = {50};
+  testing::write_raster(dir.file("one.tif"), raster);
+  open_dataset(dir.file("one.tif"), dataset_kind::raster, references::allowed);
+  OSRSetPROJEnableNetwork(TRUE);  // as PROJ_NETWORK=ON in the environment
+  open_dataset(dir.file("one.tif"), dataset_kind::raster);
+  EXPECT_EQ(OSRGetPROJEnableNetwork(), 0);
+  OSRSetPROJEnableNetwork(FALSE);
+}
+
 TEST(SampleRaster, PolarGridPixelsNodataAndOutside) {
   testing::scratch_dir dir;
   testing::raster_spec spec;
