@@ -1,25 +1,26 @@
 #include "run.h"
 
-#include <cerrno>
-#include <cstring>
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "base/command_line.h"
 #include "base/composite_store.h"
-#include "base/fatal_error.h"
-#include "base/fixed_format.h"
+#include "base/folder_locks.h"
 #include "base/output_set.h"
 #include "base/region_module.h"
+#include "base/resource_failure.h"
 #include "base/run_log.h"
 #include "base/source_counts.h"
 #include "base/warning.h"
 #include "ingest/read_bld.h"
 #include "ingest/read_grd.h"
+#include "ingest/read_warnings.h"
 #include "ingest/record_reader.h"
 #include "netcdf/netcdf_writer.h"
+#include "netcdf_content_of.h"
 #include "output/file_sizes.h"
 #include "output/output_kind.h"
 #include "output/write_grd.h"
@@ -29,6 +30,7 @@
 #include "series/region_series_csv.h"
 #include "series/series_accumulator.h"
 #include "series/series_csv.h"
+#include "settings/idle_entries.h"
 #include "settings/options.h"
 #include "settings/read_ctl_list.h"
 #include "settings/settings_log.h"
@@ -37,21 +39,10 @@ namespace icecomp {
 
 namespace {
 
-constexpr const char* kArchiveConcentrations = "mosaic_blended.dat";
-constexpr const char* kArchiveSources = "mosaic_blended.src";
-
 // The run's data: what the readers fold in and the writers read out.
 struct run_data {
   composite_store store;
   source_counts counts;
-};
-
-// Where the run's outputs came from, for the NetCDF file's attributes; the
-// time is taken when the run starts.
-struct run_provenance {
-  std::string command_line;
-  std::string version;
-  std::string created;
 };
 
 // The output files of the run, created (as temporaries) before the store
@@ -122,22 +113,8 @@ prepared_outputs prepare(const run_settings& settings, const std::vector<period_
   if (!settings.regions_names_file.empty())
     outputs.require_not_input(settings.regions_names_file, "region names");
 
-  const composite_period& p = settings.period;
-  for (const ctl_entry& e : settings.entries) {
-    if (p.inverted()) break;  // no month to contribute to
-    if (e.yy_last < p.yy_start || e.yy_first > p.yy_end || e.yy_first > e.yy_last) {
-      warn(con, e.fname + ": its years " + std::to_string(e.yy_first) + ".." + std::to_string(e.yy_last) +
-                    " miss the period; it contributes nothing");
-    } else if (e.row0 >= kRows) {
-      warn(con, e.fname + ": its window begins below row 180; it contributes nothing");
-    }
-  }
+  for (const std::string& text : idle_entry_warnings(settings.entries, settings.period)) warn(con, text);
   return files;
-}
-
-void warn_tail(console& con, const std::string& name, size_t tail_bytes) {
-  if (tail_bytes == 0) return;
-  warn(con, name + ": the last " + std::to_string(tail_bytes) + " bytes are no whole record; ignored");
 }
 
 void ingest(const run_settings& settings, run_data& data, run_log& log, const run_context& context,
@@ -146,19 +123,15 @@ void ingest(const run_settings& settings, run_data& data, run_log& log, const ru
     const grid_file_result read =
         read_grd(entry, settings.period, settings.nodata(), data.store, data.counts, con, context.fs, pool);
     log.line(grid_count_line(entry.fname, read.taken));
-    warn_tail(con, entry.fname, read.tail_bytes);
+    if (const auto text = tail_warning(entry.fname, read.tail_bytes)) warn(con, *text);
   }
   const archive_result archive =
       read_bld(kArchiveConcentrations, kArchiveSources, settings.period,
                {settings.nodata(), settings.take_varsk()}, data.store, data.counts, con, context.fs, pool);
   // The readers' buffers are kept from file to file; the writers need none.
   record_reader::release_kept_buffers();
-  warn_tail(con, kArchiveConcentrations, archive.dat_tail_bytes);
-  warn_tail(con, kArchiveSources, archive.src_tail_bytes);
-  if (archive.sources_short) {
-    warn(con, std::string(kArchiveSources) + " holds fewer records than " + kArchiveConcentrations +
-                  "; the rest of " + kArchiveConcentrations + " was ignored");
-  }
+  for (const std::string& text : archive_warnings(kArchiveConcentrations, kArchiveSources, archive))
+    warn(con, text);
 }
 
 void write_composites(const run_settings& settings, const run_data& data,
@@ -182,52 +155,6 @@ void write_composites(const run_settings& settings, const run_data& data,
   }
 }
 
-// The command line as a shell would take it back: an argument is quoted
-// unless it is plainly safe.
-std::string command_line(std::span<const std::string_view> args) {
-  std::string line = "icecomp";
-  for (std::string_view a : args) {
-    const bool plain = !a.empty() && a.find_first_of(" \t'\"\\$`;&|<>()*?[]#~!{}") == std::string_view::npos;
-    line.push_back(' ');
-    if (plain) {
-      line.append(a);
-      continue;
-    }
-    line.push_back('\'');
-    for (const char ch : a) {
-      if (ch == '\'') {
-        line.append("'\\''");
-      } else {
-        line.push_back(ch);
-      }
-    }
-    line.push_back('\'');
-  }
-  return printable(line);
-}
-
-netcdf_content netcdf_content_of(const run_settings& settings, const run_data& data,
-                                 const std::vector<period_month>& months, const run_provenance& provenance,
-                                 const region_mask& mask) {
-  netcdf_content c;
-  c.months = months;
-  c.nodata = settings.nodata();
-  c.min_obs = settings.min_obs;
-  c.deflate_level = settings.netcdf_deflate;
-  c.entries = settings.entries;
-  c.archive_files = {kArchiveConcentrations, kArchiveSources};
-  c.counts = data.counts;
-  c.counts_first_year = settings.period.yy_start;
-  // An empty period (12,1970,1,1970 too) has no year of statistics.
-  c.counts_last_year = months.empty() ? settings.period.yy_start - 1 : settings.period.yy_end;
-  c.command_line = provenance.command_line;
-  c.version = provenance.version;
-  c.created = provenance.created;
-  c.regions = mask.empty() ? nullptr : &mask;
-  c.attributes = settings.netcdf_attributes;
-  return c;
-}
-
 // Every output folder of the run is locked before any input is read; what
 // ended runs left there is removed, and said once.
 void lock_output_folders(const run_settings& settings, output_set& outputs, console& con) {
@@ -236,19 +163,7 @@ void lock_output_folders(const run_settings& settings, output_set& outputs, cons
   if (!settings.netcdf_file.empty()) names.push_back(settings.netcdf_file);
   if (!settings.series_file.empty()) names.push_back(settings.series_file);
   if (!settings.region_series_file.empty()) names.push_back(settings.region_series_file);
-  const leftover_report found = outputs.lock_folders(names);
-  if (found.removed > 0) {
-    const std::string files =
-        std::to_string(found.removed) + (found.removed > 1 ? " temporary files" : " temporary file");
-    const std::string megabytes = std::to_string((found.room + 512 * 1024) / (1024 * 1024));
-    warn(con, "removed " + files + " left by ended runs; " + megabytes + " MB of disk space came back");
-  }
-  for (const std::string& kept : found.kept) {
-    std::string text = printable(kept);
-    text.insert(0, 1, '\'');
-    text.append("' holds the only copy of an output that an interrupted run replaced; it was kept");
-    warn(con, text);
-  }
+  for (const std::string& text : leftover_warnings(outputs.lock_folders(names))) warn(con, text);
   outputs.sync_to_disk(settings.sync_to_disk);
 }
 
@@ -306,7 +221,7 @@ void run_sequence(run_settings& read, const run_provenance& provenance, output_s
   std::optional<netcdf_content> netcdf_input;
   std::optional<netcdf_writer> netcdf;
   if (!files.netcdf_path.empty()) {
-    netcdf_input.emplace(netcdf_content_of(settings, data, months, provenance, mask));
+    netcdf_input.emplace(netcdf_content_of(settings, data.counts, months, provenance, mask));
     netcdf.emplace(files.netcdf_path, settings.netcdf_file, data.store, *netcdf_input);
   }
   write_composites(settings, data, months, files, outputs, pool, con, netcdf ? &*netcdf : nullptr);
@@ -321,10 +236,6 @@ void run_sequence(run_settings& read, const run_provenance& provenance, output_s
   }
   outputs.commit();
   con.flush();
-}
-
-[[noreturn]] void out_of_memory() {
-  throw fatal_error(kExitAlloc, std::strerror(ENOMEM), "Allocation would exceed memory limit");
 }
 
 }  // namespace
@@ -348,7 +259,7 @@ void run(std::span<const std::string_view> args, const run_context& context) {
 
     run_provenance provenance;
     if (!options.settings.netcdf_file.empty()) {
-      provenance = {command_line(args), version_number(), creation_time_utc()};
+      provenance = {shell_command_line("icecomp", args), version_number(), creation_time_utc()};
     }
     output_set outputs(context.fs);
     try {
@@ -358,9 +269,9 @@ void run(std::span<const std::string_view> args, const run_context& context) {
       throw;
     }
   } catch (const std::bad_alloc&) {
-    out_of_memory();
+    throw allocation_failure();
   } catch (const std::length_error&) {
-    out_of_memory();
+    throw allocation_failure();
   }
 }
 

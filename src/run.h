@@ -1,6 +1,7 @@
-// The fixed sequence of a run: options, run log header, control list, store,
-// regional files, blended archive, statistics, finalisation, byte-grid
-// files, CPT files, and the commit of every output.
+// The fixed sequence of a run: options, folder locks, run log header,
+// control list, preparation, store, regional files, blended archive,
+// statistics, finalisation, NetCDF file, byte-grid files, CPT files, series,
+// and the commit of every output.
 #pragma once
 
 #include <span>

@@ -15,6 +15,10 @@
 
 namespace icecomp {
 
+// The archive's two files, read from the working directory.
+inline constexpr const char* kArchiveConcentrations = "mosaic_blended.dat";
+inline constexpr const char* kArchiveSources = "mosaic_blended.src";
+
 // How the archive's cells are taken: the missing-value code and whether the
 // Varsk cells (raw source byte 40) are.
 struct archive_rules {
