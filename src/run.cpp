@@ -255,11 +255,13 @@ void lock_output_folders(const run_settings& settings, output_set& outputs, cons
 void run_sequence(run_settings& read, const run_provenance& provenance, output_set& outputs,
                   const run_context& context, console& con) {
   lock_output_folders(read, outputs, con);
+  // One count for every pool of the run, the mask's placing included.
+  const int threads = read.threads > 0 ? read.threads : context.threads;
   // The region mask is placed on a thread of its own while the inputs are
   // read; a missing mask ends the run here, before any file is created.
   std::optional<pending_region_mask> pending_mask;
   if (!read.regions_file.empty())
-    pending_mask.emplace(read.regions_file, read.regions_names_file, read.regions_field);
+    pending_mask.emplace(read.regions_file, read.regions_names_file, read.regions_field, threads);
   run_log log = open_run_log(read, outputs);
   // Reading a control list that is this run's own log would find it intact
   // (the log is still a temporary), but the run could never be repeated.
@@ -272,7 +274,7 @@ void run_sequence(run_settings& read, const run_provenance& provenance, output_s
   const std::vector<period_month> months = months_of_period(settings.period);
   const prepared_outputs files = prepare(settings, months, outputs, context, con);
 
-  worker_pool pool(settings.threads > 0 ? settings.threads : context.threads);
+  worker_pool pool(threads);
   run_data data;
   data.store.allocate(settings.period.yy_start, settings.period.yy_end);
   data.store.initialise(settings.nodata(), pool);

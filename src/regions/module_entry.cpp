@@ -11,6 +11,7 @@
 #include "base/fatal_error.h"
 #include "base/region_module_abi.h"
 #include "base/resource_failure.h"
+#include "base/worker_pool.h"
 #include "regions/read_mask.h"
 #include "regions/read_shapes.h"
 
@@ -58,8 +59,9 @@ __attribute__((visibility("default"))) int icecomp_read_mask(const icecomp_mask_
                                                              icecomp_module_error* error) {
   return guarded(error, request->path, [&] {
     std::vector<std::string> warnings;
-    const icecomp::region_mask mask =
-        icecomp::regions::read_region_mask({request->path, request->names_path, request->field}, warnings);
+    icecomp::worker_pool pool(request->threads);
+    const icecomp::region_mask mask = icecomp::regions::read_region_mask(
+        {request->path, request->names_path, request->field}, warnings, pool);
     reply->region_count = static_cast<int32_t>(mask.regions.size());
     for (size_t k = 0; k < mask.regions.size(); ++k) {
       reply->codes[k] = mask.regions[k].code;
