@@ -309,7 +309,7 @@ void run_sequence(run_settings& read, const run_provenance& provenance, output_s
   std::optional<netcdf_writer> netcdf;
   if (!files.netcdf_path.empty()) {
     netcdf_input.emplace(netcdf_content_of(settings, data, months, provenance, mask));
-    netcdf.emplace(files.netcdf_path, settings.netcdf_file, data.store, *netcdf_input);
+    netcdf.emplace(files.netcdf_path, settings.netcdf_file, data.store, *netcdf_input, pool.threads() > 1);
   }
   write_composites(settings, data, months, files, outputs, pool, con, netcdf ? &*netcdf : nullptr);
   if (netcdf) netcdf->finish();
