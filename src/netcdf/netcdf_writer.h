@@ -46,7 +46,7 @@ class netcdf_writer : public month_companion {
   // store an earlier batch is thrown here.
   void hand_over(size_t first, size_t count, size_t set) override;
   // The storing thread.
-  int threads_of_its_own() const override { return 1; }
+  int threads_of_its_own() const override { return own_thread_ ? 1 : 0; }
 
   // After every month was handed over: waits until every batch is stored,
   // closes the chunks' file and adds the source flags of the codes the
