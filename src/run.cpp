@@ -170,11 +170,13 @@ void lock_output_folders(const run_settings& settings, output_set& outputs, cons
 void run_sequence(run_settings& read, const run_provenance& provenance, output_set& outputs,
                   const run_context& context, console& con) {
   lock_output_folders(read, outputs, con);
+  // One count for every pool of the run, the mask's placing included.
+  const int threads = read.threads > 0 ? read.threads : context.threads;
   // The region mask is placed on a thread of its own while the inputs are
   // read; a missing mask ends the run here, before any file is created.
   std::optional<pending_region_mask> pending_mask;
   if (!read.regions_file.empty())
-    pending_mask.emplace(read.regions_file, read.regions_names_file, read.regions_field);
+    pending_mask.emplace(read.regions_file, read.regions_names_file, read.regions_field, threads);
   run_log log = open_run_log(read, outputs);
   // Reading a control list that is this run's own log would find it intact
   // (the log is still a temporary), but the run could never be repeated.
@@ -187,7 +189,7 @@ void run_sequence(run_settings& read, const run_provenance& provenance, output_s
   const std::vector<period_month> months = months_of_period(settings.period);
   const prepared_outputs files = prepare(settings, months, outputs, context, con);
 
-  worker_pool pool(settings.threads > 0 ? settings.threads : context.threads);
+  worker_pool pool(threads);
   run_data data;
   data.store.allocate(settings.period.yy_start, settings.period.yy_end);
   data.store.initialise(settings.nodata(), pool);
@@ -222,7 +224,7 @@ void run_sequence(run_settings& read, const run_provenance& provenance, output_s
   std::optional<netcdf_writer> netcdf;
   if (!files.netcdf_path.empty()) {
     netcdf_input.emplace(netcdf_content_of(settings, data.counts, months, provenance, mask));
-    netcdf.emplace(files.netcdf_path, settings.netcdf_file, data.store, *netcdf_input);
+    netcdf.emplace(files.netcdf_path, settings.netcdf_file, data.store, *netcdf_input, pool.threads() > 1);
   }
   write_composites(settings, data, months, files, outputs, pool, con, netcdf ? &*netcdf : nullptr);
   if (netcdf) netcdf->finish();

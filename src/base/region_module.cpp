@@ -87,7 +87,7 @@ void check_module_status(int status, const icecomp_module_error& error) {
 }
 
 region_mask read_region_mask_file(const std::string& path, const std::string& names_path,
-                                  const std::string& field, std::vector<std::string>& warnings) {
+                                  const std::string& field, int threads, std::vector<std::string>& warnings) {
   const region_module& module = load_region_module("option --regions");
   region_mask mask;
   mask.file = path;
@@ -96,7 +96,8 @@ region_mask read_region_mask_file(const std::string& path, const std::string& na
   *reply = icecomp_mask_reply{};
   reply->cell_region = mask.cell_region.data();
   icecomp_module_error error{};
-  const icecomp_mask_request request{path.c_str(), names_path.c_str(), field.c_str()};
+  const icecomp_mask_request request{path.c_str(), names_path.c_str(), field.c_str(),
+                                     static_cast<int32_t>(std::max(threads, 1))};
   check_module_status(module.read_mask(&request, reply.get(), &error), error);
   const int32_t n = std::clamp(reply->region_count, 0, kMaxRegions);
   for (int32_t k = 0; k < n; ++k) {
@@ -140,26 +141,39 @@ void require_existing(const std::string& path, const char* what) {
 
 }  // namespace
 
-pending_region_mask::pending_region_mask(std::string path, std::string names_path, std::string field)
-    : path_(std::move(path)), names_path_(std::move(names_path)), field_(std::move(field)) {
+pending_region_mask::pending_region_mask(std::string path, std::string names_path, std::string field,
+                                         int threads)
+    : path_(std::move(path)),
+      names_path_(std::move(names_path)),
+      field_(std::move(field)),
+      threads_(std::max(threads, 1)) {
   hold_blas_to_one_thread();
   require_existing(path_, "region mask");
   require_existing(names_path_, "region names");
 }
 
+void pending_region_mask::read() {
+  try {
+    mask_ = read_region_mask_file(path_, names_path_, field_, threads_, warnings_);
+  } catch (...) {
+    error_ = std::current_exception();
+  }
+}
+
 void pending_region_mask::start() {
-  if (reader_.joinable() || taken_) return;
+  if (started_) return;
+  started_ = true;
+  if (threads_ == 1) {
+    read();
+    return;
+  }
   try {
     reader_ = std::thread([this] {
-      // The placing spreads over every core; at a lower priority it takes
-      // only what the reading of the inputs leaves idle. Its helper threads
-      // inherit the priority.
+      // The placing spreads over the run's threads; at a lower priority it
+      // takes only what the reading of the inputs leaves idle. Its helper
+      // threads inherit the priority.
       ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
-      try {
-        mask_ = read_region_mask_file(path_, names_path_, field_, warnings_);
-      } catch (...) {
-        error_ = std::current_exception();
-      }
+      read();
     });
   } catch (const std::system_error& e) {
     // No room for the thread's stack (a memory limit) or no thread left
@@ -174,7 +188,7 @@ pending_region_mask::~pending_region_mask() {
 }
 
 const region_mask& pending_region_mask::take(console& con) {
-  if (!taken_ && !reader_.joinable() && !error_ && mask_.empty()) start();
+  start();
   if (reader_.joinable()) reader_.join();
   if (error_) std::rethrow_exception(error_);
   if (!taken_) {

@@ -32,18 +32,21 @@ const region_module& load_region_module(const std::string& wanted_for);
 void check_module_status(int status, const icecomp_module_error& error);
 
 // Reads and places a region mask through the module (loaded for the option
-// --regions); its warnings are added to `warnings`. Every failure ends the
-// run.
+// --regions) on `threads` threads, the caller's included (1: on the
+// caller's alone); its warnings are added to `warnings`. Every failure
+// ends the run.
 region_mask read_region_mask_file(const std::string& path, const std::string& names_path,
-                                  const std::string& field, std::vector<std::string>& warnings);
+                                  const std::string& field, int threads, std::vector<std::string>& warnings);
 
 // A region mask read on a thread of its own while the run reads its
-// inputs: placing a mask takes a good fraction of a second. A mask or
-// names file that does not exist ends the run at once, in the constructor;
-// every other failure ends it when the mask is taken.
+// inputs: placing a mask takes a good fraction of a second. The placing
+// uses `threads` threads; with 1 the run has no thread to spare, and the
+// mask is read on the caller's thread when started. A mask or names file
+// that does not exist ends the run at once, in the constructor; every
+// other failure ends it when the mask is taken.
 class pending_region_mask {
  public:
-  pending_region_mask(std::string path, std::string names_path, std::string field);
+  pending_region_mask(std::string path, std::string names_path, std::string field, int threads);
   // Starts the reading (once); the run starts it when the store is filled,
   // so that it runs beside the inputs' reading rather than the filling.
   void start();
@@ -56,11 +59,15 @@ class pending_region_mask {
   const region_mask& take(console& con);
 
  private:
+  void read();  // the reading itself, its failure kept for `take`
+
   std::string path_, names_path_, field_;
+  int threads_;
   std::thread reader_;
   region_mask mask_;
   std::vector<std::string> warnings_;
   std::exception_ptr error_;
+  bool started_ = false;
   bool taken_ = false;
 };
 

@@ -13,7 +13,7 @@ extern "C" {
 
 // Raised whenever the layout of a structure below changes; a program
 // refuses a module of another version.
-inline constexpr int32_t kRegionModuleVersion = 1;
+inline constexpr int32_t kRegionModuleVersion = 2;
 
 struct icecomp_module_error {
   char where[512];     // the file or option involved
@@ -25,6 +25,7 @@ struct icecomp_mask_request {
   const char* path;        // the mask
   const char* names_path;  // "" or a file of code,name lines
   const char* field;       // "" for a raster, else the polygons' field naming the region
+  int32_t threads;         // the threads the placing may use, the caller's included (at least 1)
 };
 
 // The mask on the grid. `cell_region` is the caller's, 1440 x 180 entries

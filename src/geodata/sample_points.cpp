@@ -7,7 +7,6 @@
 #include <limits>
 
 #include "base/fatal_error.h"
-#include "base/worker_pool.h"
 #include "geodata/dataset.h"
 #include "geodata/sample_grid.h"
 
@@ -39,7 +38,8 @@ transform_ptr make_transform(const OGRSpatialReference& target, const std::strin
 
 }  // namespace
 
-sample_points::sample_points(const OGRSpatialReference& srs, const std::string& where) : srs_(srs) {
+sample_points::sample_points(const OGRSpatialReference& srs, const std::string& where, worker_pool& pool)
+    : srs_(srs) {
   start_gdal();
   srs_.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
   geographic_ = srs_.IsGeographic() != 0;
@@ -48,7 +48,6 @@ sample_points::sample_points(const OGRSpatialReference& srs, const std::string& 
 
   // One transformation per task, each from its own copy of the system, since
   // neither may be shared between threads; a task takes a band of rows.
-  worker_pool pool;
   const int tasks = pool.threads();
   std::vector<OGRSpatialReference> copies(size_t(tasks), srs_);
   std::vector<transform_ptr> transforms;
@@ -82,14 +81,15 @@ sample_points::sample_points(const OGRSpatialReference& srs, const std::string& 
 
 bool sample_points::matches(const OGRSpatialReference& srs) const { return srs_.IsSame(&srs) != 0; }
 
-const sample_points& sample_point_cache::in(const OGRSpatialReference& srs, const std::string& where) {
+const sample_points& sample_point_cache::in(const OGRSpatialReference& srs, const std::string& where,
+                                            worker_pool& pool) {
   for (auto it = kept_.begin(); it != kept_.end(); ++it) {
     if ((*it)->matches(srs)) {
       kept_.splice(kept_.begin(), kept_, it);
       return *kept_.front();
     }
   }
-  kept_.push_front(std::make_unique<sample_points>(srs, where));
+  kept_.push_front(std::make_unique<sample_points>(srs, where, pool));
   if (kept_.size() > kKept) kept_.pop_back();
   return *kept_.front();
 }

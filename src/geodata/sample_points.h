@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/worker_pool.h"
+
 namespace icecomp::geodata {
 
 class sample_points {
@@ -19,8 +21,9 @@ class sample_points {
   // Transforms every sample of the grid (sample_grid.h) into `srs`, whose
   // data axes are taken as x east, y north. A point the transformation
   // cannot reach (the far side of a projection) is NaN. A system PROJ
-  // cannot transform into ends the run naming `where`.
-  sample_points(const OGRSpatialReference& srs, const std::string& where);
+  // cannot transform into ends the run naming `where`. The rows are
+  // spread over `pool`'s threads.
+  sample_points(const OGRSpatialReference& srs, const std::string& where, worker_pool& pool);
 
   // x and y of sample s, in the system's units; NaN where not reachable.
   std::span<const double> x() const { return x_; }
@@ -42,7 +45,8 @@ class sample_points {
 // The sample points of the last few systems used.
 class sample_point_cache {
  public:
-  const sample_points& in(const OGRSpatialReference& srs, const std::string& where);
+  // Those of `srs`, kept or transformed on `pool`.
+  const sample_points& in(const OGRSpatialReference& srs, const std::string& where, worker_pool& pool);
 
  private:
   static constexpr size_t kKept = 4;

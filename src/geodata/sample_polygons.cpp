@@ -22,7 +22,8 @@ struct feature_deleter {
 }  // namespace
 
 std::vector<int32_t> sample_polygons(OGRLayer& layer, const sample_points& points,
-                                     const feature_classifier& classify, const std::string& where) {
+                                     const feature_classifier& classify, const std::string& where,
+                                     worker_pool& pool) {
   const OGRSpatialReference* srs = layer.GetSpatialRef();
   if (srs != nullptr && !points.matches(*srs)) {
     fail(where, "is sampled in a spatial reference system other than its own (an internal error)");
@@ -48,7 +49,6 @@ std::vector<int32_t> sample_polygons(OGRLayer& layer, const sample_points& point
   std::vector<int32_t> classes(kSampleCount, -1);
   const auto xs = points.x(), ys = points.y();
   const bool wrap = points.geographic();
-  worker_pool pool;
   const int64_t tasks = int64_t((kSampleCount + kSamplesPerTask - 1) / kSamplesPerTask);
   pool.run(tasks, [&](int64_t task) {
     const size_t begin = size_t(task) * kSamplesPerTask;

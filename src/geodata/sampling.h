@@ -39,9 +39,10 @@ using feature_classifier = std::function<int32_t(OGRFeature& feature)>;
 // a hole is not inside); other geometries are left out. Where polygons
 // overlap, the first one in the layer's order wins. `points` must be in the
 // layer's system (layer_srs). A layer that holds no polygon at all ends the
-// run naming `where`.
+// run naming `where`. The samples are looked up on `pool`'s threads.
 std::vector<int32_t> sample_polygons(OGRLayer& layer, const sample_points& points,
-                                     const feature_classifier& classify, const std::string& where);
+                                     const feature_classifier& classify, const std::string& where,
+                                     worker_pool& pool);
 
 // One cell reduced from its samples.
 struct cell_mean {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/console.h"
+#include "base/worker_pool.h"
 #include "geodata/sample_points.h"
 #include "import/chart_date.h"
 #include "import/code_table.h"
@@ -26,18 +27,19 @@ struct chart_samples {
 // A vector chart: the polygons of one OGR layer by POLY_TYPE and their
 // code (settings.field, default CT) through `codes`. Codes the table does
 // not know leave their polygons unobserved and are named in one warning
-// (an error with settings.strict).
+// (an error with settings.strict). The samples are placed on `pool`.
 chart_samples sample_vector_chart(const std::string& path, GDALDataset& dataset,
                                   const import_settings& settings, const code_table& codes,
-                                  geodata::sample_point_cache& points, console& con);
+                                  geodata::sample_point_cache& points, worker_pool& pool, console& con);
 
 // A raster chart: one band, scaled to percent; nodata, flag values and
 // values past 100 % after scaling are no observation.
 chart_samples sample_raster_chart(const std::string& path, GDALDataset& dataset,
-                                  const import_settings& settings, geodata::sample_point_cache& points);
+                                  const import_settings& settings, geodata::sample_point_cache& points,
+                                  worker_pool& pool);
 
-// Opens a chart and samples it as the kind it is.
+// Opens a chart and samples it as the kind it is, on `pool`.
 chart_samples sample_chart(const std::string& path, const import_settings& settings, const code_table& codes,
-                           geodata::sample_point_cache& points, console& con);
+                           geodata::sample_point_cache& points, worker_pool& pool, console& con);
 
 }  // namespace icecomp::import

@@ -10,6 +10,7 @@
 #include "base/output_set.h"
 #include "base/progress.h"
 #include "base/warning.h"
+#include "base/worker_pool.h"
 #include "geodata/sample_points.h"
 #include "import/chart_cells.h"
 #include "import/control_list.h"
@@ -118,10 +119,12 @@ void run_import(const std::vector<std::string_view>& args, console& progress, co
   for (const std::string& chart : s.charts) outputs.require_not_input(chart, "chart");
   if (!s.codes.empty()) outputs.require_not_input(s.codes, "code table");
 
+  // One pool for the sampling of every chart: --threads, or every core.
+  worker_pool pool(s.threads > 0 ? s.threads : default_thread_count());
   geodata::sample_point_cache points;
   std::vector<imported_chart> charts;
   for (const std::string& path : s.charts) {
-    const chart_samples samples = sample_chart(path, s, codes, points, progress);
+    const chart_samples samples = sample_chart(path, s, codes, points, pool, progress);
     const civil_date date = chart_date(path, s, samples);
     show_progress(progress, path, date.year, date.month, date.day);
     charts.push_back({path, date, chart_cells(samples, s.min_cover)});

@@ -104,7 +104,8 @@ std::optional<civil_date> time_coordinate(GDALDataset& dataset, GDALRasterBand& 
 }  // namespace
 
 chart_samples sample_raster_chart(const std::string& path, GDALDataset& opened,
-                                  const import_settings& settings, geodata::sample_point_cache& cache) {
+                                  const import_settings& settings, geodata::sample_point_cache& cache,
+                                  worker_pool& pool) {
   geodata::dataset_ptr picked;
   GDALDataset* dataset = &opened;
   const bool has_subdatasets = opened.GetMetadata("SUBDATASETS") != nullptr;
@@ -124,7 +125,7 @@ chart_samples sample_raster_chart(const std::string& path, GDALDataset& opened,
   }
   GDALRasterBand& band = *dataset->GetRasterBand(settings.band);
   const OGRSpatialReference srs = geodata::raster_srs(*dataset, path);
-  const geodata::sample_points& points = cache.in(srs, path);
+  const geodata::sample_points& points = cache.in(srs, path, pool);
   std::vector<double> raw = geodata::sample_raster(band, points, path);
 
   // Flags are raw values: no observation, whatever the scale makes of them.
@@ -173,12 +174,12 @@ chart_samples sample_raster_chart(const std::string& path, GDALDataset& opened,
 }
 
 chart_samples sample_chart(const std::string& path, const import_settings& settings, const code_table& codes,
-                           geodata::sample_point_cache& points, console& con) {
+                           geodata::sample_point_cache& points, worker_pool& pool, console& con) {
   geodata::dataset_ptr dataset =
       geodata::open_dataset(path, geodata::dataset_kind::any, references_of(settings));
   const bool raster = dataset->GetRasterCount() > 0 || dataset->GetMetadata("SUBDATASETS") != nullptr;
-  if (raster) return sample_raster_chart(path, *dataset, settings, points);
-  return sample_vector_chart(path, *dataset, settings, codes, points, con);
+  if (raster) return sample_raster_chart(path, *dataset, settings, points, pool);
+  return sample_vector_chart(path, *dataset, settings, codes, points, pool, con);
 }
 
 }  // namespace icecomp::import

@@ -39,7 +39,7 @@ OGRLayer& chart_layer(const std::string& path, GDALDataset& dataset, const std::
 
 chart_samples sample_vector_chart(const std::string& path, GDALDataset& dataset,
                                   const import_settings& settings, const code_table& codes,
-                                  geodata::sample_point_cache& cache, console& con) {
+                                  geodata::sample_point_cache& cache, worker_pool& pool, console& con) {
   OGRLayer& layer = chart_layer(path, dataset, settings.layer);
   OGRFeatureDefn* defn = layer.GetLayerDefn();
   const int type_field = defn->GetFieldIndex("POLY_TYPE");
@@ -57,7 +57,7 @@ chart_samples sample_vector_chart(const std::string& path, GDALDataset& dataset,
   }
 
   const OGRSpatialReference srs = geodata::layer_srs(layer, path);
-  const geodata::sample_points& points = cache.in(srs, path);
+  const geodata::sample_points& points = cache.in(srs, path, pool);
 
   // Values the table does not know, with how many polygons carry each.
   std::map<std::string, int> unknown;
@@ -79,7 +79,7 @@ chart_samples sample_vector_chart(const std::string& path, GDALDataset& dataset,
     }
     return *value;  // 0..110, or kNotObserved
   };
-  const std::vector<int32_t> classes = geodata::sample_polygons(layer, points, classify, path);
+  const std::vector<int32_t> classes = geodata::sample_polygons(layer, points, classify, path, pool);
 
   if (!unknown.empty()) {
     std::string list;

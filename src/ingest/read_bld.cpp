@@ -77,8 +77,9 @@ archive_result read_bld(const std::string& dat_name, const std::string& src_name
   in_file src;
   dat.open(dat_file, "blended archive", fs);
   src.open(src_file, "blended archive", fs);
-  record_reader dat_records(dat, kArchiveRecord, kIngestStretchBytes);
-  record_reader src_records(src, kArchiveRecord, kIngestStretchBytes);
+  // On one thread the run reads its files on that thread alone.
+  record_reader dat_records(dat, kArchiveRecord, kIngestStretchBytes, pool.threads() > 1);
+  record_reader src_records(src, kArchiveRecord, kIngestStretchBytes, pool.threads() > 1);
 
   const std::array<int16_t, 256> codes = archive_code_table(rules.nodata, rules.take_varsk);
   const fill_words by_value = concentration_words(screening_table(rules.nodata));

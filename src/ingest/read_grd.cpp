@@ -175,7 +175,7 @@ grid_file_result read_grd(const ctl_entry& entry, const composite_period& period
   const int64_t row_bytes = window_row_bytes(entry.ncol);
   const int64_t grid_bytes = row_bytes > 0 && entry.nrow > 0 ? row_bytes * entry.nrow : 0;
   const auto record_bytes = static_cast<size_t>(kHeadBytes + grid_bytes);
-  record_reader reader(file, record_bytes, kIngestStretchBytes);
+  record_reader reader(file, record_bytes, kIngestStretchBytes, pool.threads() > 1);
 
   const window w = place_window(entry);
   const screening_lookup values = screening_table(nodata);

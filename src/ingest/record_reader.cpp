@@ -71,8 +71,11 @@ buffer_cache& cache() {
 
 void record_reader::release_kept_buffers() { cache().clear(); }
 
-record_reader::record_reader(in_file& file, size_t record_bytes, size_t stretch_bytes)
-    : file_(file), record_bytes_(record_bytes == 0 ? 1 : record_bytes), stretch_bytes_(stretch_bytes) {
+record_reader::record_reader(in_file& file, size_t record_bytes, size_t stretch_bytes, bool read_ahead)
+    : file_(file),
+      record_bytes_(record_bytes == 0 ? 1 : record_bytes),
+      stretch_bytes_(stretch_bytes),
+      read_ahead_(read_ahead) {
   capacity_ = record_bytes_ >= stretch_bytes ? 1 : stretch_bytes / record_bytes_;
   first_capacity_ = std::min(capacity_, record_bytes_ >= kStretchBytes ? 1 : kStretchBytes / record_bytes_);
   // A buffer never holds more records than the file: a record size far
@@ -122,10 +125,7 @@ void record_reader::stop() {
 
 void record_reader::start_read(unsigned char* into) {
   const size_t want = capacity_ * record_bytes_;
-  try {
-    pending_ = std::async(std::launch::async, [this, into, want] { return file_.read(into, want); });
-  } catch (const std::system_error&) {
-    // No thread to be had: read here and now.
+  const auto read_now = [&] {
     std::promise<size_t> now;
     try {
       now.set_value(file_.read(into, want));
@@ -133,6 +133,15 @@ void record_reader::start_read(unsigned char* into) {
       now.set_exception(std::current_exception());
     }
     pending_ = now.get_future();
+  };
+  if (!read_ahead_) {
+    read_now();
+    return;
+  }
+  try {
+    pending_ = std::async(std::launch::async, [this, into, want] { return file_.read(into, want); });
+  } catch (const std::system_error&) {
+    read_now();  // no thread to be had: read here and now
   }
 }
 

@@ -25,8 +25,10 @@ class record_reader {
   // with exit status 1. About `stretch_bytes` are read at a time (at least
   // one record), but no more than kStretchBytes the first time, which is
   // read on the caller's thread: a small file costs no large buffer, and
-  // the caller waits for the first read only.
-  record_reader(in_file& file, size_t record_bytes, size_t stretch_bytes = kStretchBytes);
+  // the caller waits for the first read only. Without `read_ahead` (a run
+  // on one thread) every stretch is read on the caller's thread.
+  record_reader(in_file& file, size_t record_bytes, size_t stretch_bytes = kStretchBytes,
+                bool read_ahead = true);
   record_reader(const record_reader&) = delete;
   record_reader& operator=(const record_reader&) = delete;
   ~record_reader();  // waits for a read in flight
@@ -68,6 +70,7 @@ class record_reader {
   size_t first_capacity_;  // records of the first read
   size_t stretch_bytes_;
   bool whole_stretch_ = true;  // the file holds a whole stretch
+  bool read_ahead_ = true;     // the next stretch is read on a thread of its own
   std::unique_ptr<unsigned char[]> buffers_[2];
   size_t sizes_[2] = {0, 0};     // their bytes
   int current_ = 0;              // the buffer whose records are being returned

@@ -95,6 +95,7 @@ void draw_map(map_options options, std::FILE* out) {
   const std::string output = options.output.empty() ? stem + "_" + std::string(kind_name(kind)) + "_" +
                                                           format_year_month(grid.when) + ".png"
                                                     : options.output;
+  worker_pool pool(options.threads > 0 ? options.threads : default_thread_count());
   // The layers are read before anything is drawn, so that a bad one is
   // told before any file is written.
   shape_layer coast, regions;
@@ -104,11 +105,11 @@ void draw_map(map_options options, std::FILE* out) {
     overlays.coast = &coast;
   }
   if (!options.regions.empty()) {
-    regions = read_region_layer(options.regions, options.regions_field, options.regions_names);
+    regions =
+        read_region_layer(options.regions, options.regions_field, options.regions_names, pool.threads());
     overlays.regions = &regions;
   }
   canvas picture(layout.width, layout.height);
-  worker_pool pool;
   draw_month_map(picture, grid, layout, projection, pool, overlays);
   picture.write_png(output, run_files);
   std::fprintf(out, "Wrote %s (%d x %d pixels)\n", output.c_str(), layout.width, layout.height);

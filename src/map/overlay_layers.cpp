@@ -100,7 +100,7 @@ shape_layer read_shape_layer(const std::string& path, const std::string& label_f
 }
 
 shape_layer read_region_layer(const std::string& path, const std::string& label_field,
-                              const std::string& names_path) {
+                              const std::string& names_path, int threads) {
   try {
     return read_shape_layer(path, label_field, "--regions");
   } catch (const fatal_error& e) {
@@ -110,7 +110,7 @@ shape_layer read_region_layer(const std::string& path, const std::string& label_
   std::vector<std::string> warnings;
   region_mask mask;
   try {
-    mask = read_region_mask_file(path, names_path, "", warnings);
+    mask = read_region_mask_file(path, names_path, "", threads, warnings);
   } catch (const fatal_error& e) {
     throw fatal_error(
         e.status(), "option --regions " + path,

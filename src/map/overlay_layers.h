@@ -40,9 +40,10 @@ shape_layer read_shape_layer(const std::string& path, const std::string& label_f
                              const std::string& option);
 // The same for --regions: a polygon layer as above, or else a raster region
 // mask with its flags, outlined along the grid cells it places.
-// `names_path` ("" for none) names a raster mask's codes.
+// `names_path` ("" for none) names a raster mask's codes; a mask is placed
+// on `threads` threads.
 shape_layer read_region_layer(const std::string& path, const std::string& label_field,
-                              const std::string& names_path);
+                              const std::string& names_path, int threads);
 
 // The points of a part ready to project: each step to the next point taken
 // the short way round (a step from 179 E to 179 W crosses 180, not 0),

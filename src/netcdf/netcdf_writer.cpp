@@ -28,8 +28,8 @@ void check_content(const std::string& display_name, const composite_store& store
 }  // namespace
 
 netcdf_writer::netcdf_writer(const std::string& path, const std::string& display_name,
-                             const composite_store& store, const netcdf_content& content)
-    : path_(path), display_(display_name), store_(store), content_(content) {
+                             const composite_store& store, const netcdf_content& content, bool own_thread)
+    : path_(path), display_(display_name), store_(store), content_(content), own_thread_(own_thread) {
   keep_hdf5_out_of_exit();
   check_content(display_name, store, content);
   define_netcdf_file(path, display_name, content);
@@ -42,7 +42,7 @@ netcdf_writer::~netcdf_writer() = default;
 void netcdf_writer::begin(size_t batch_months, size_t sets) {
   sets_.assign(sets, std::vector<encoded_month>(batch_months));
   set_stored_by_ = std::make_unique<std::atomic<uint64_t>[]>(sets);
-  if (sink_ && !storing_) storing_ = std::make_unique<ordered_worker>();
+  if (sink_ && !storing_ && own_thread_) storing_ = std::make_unique<ordered_worker>();
 }
 
 void netcdf_writer::prepare(size_t month, size_t set, size_t slot) {
@@ -76,7 +76,11 @@ void netcdf_writer::hand_over(size_t first, size_t count, size_t set) {
     const encoded_month& month = sets_[set][t];
     for (size_t s = 0; s < codes_.size(); ++s) codes_[s] = codes_[s] || month.cut.codes[s];
   }
-  if (!storing_) return;  // an empty period has no months to store
+  if (!sink_) return;  // an empty period has no months to store
+  if (!storing_) {
+    store(first, count, set);
+    return;
+  }
   set_stored_by_[set] = storing_->post([this, first, count, set] { store(first, count, set); });
 }
 

@@ -31,8 +31,10 @@ class netcdf_writer : public month_companion {
   // Checks the content against the store, creates and defines the file at
   // `path` (replacing it) and opens it for the month chunks. `store` and
   // `content` must outlive the writer. Failures throw as write_netcdf says.
+  // The chunks are stored on a thread of their own, or with `own_thread`
+  // false (a run on one thread) on the thread that hands them over.
   netcdf_writer(const std::string& path, const std::string& display_name, const composite_store& store,
-                const netcdf_content& content);
+                const netcdf_content& content, bool own_thread = true);
   netcdf_writer(const netcdf_writer&) = delete;
   netcdf_writer& operator=(const netcdf_writer&) = delete;
   ~netcdf_writer() override;  // closes the file unchecked when the run ends early
@@ -44,7 +46,7 @@ class netcdf_writer : public month_companion {
   // store an earlier batch is thrown here.
   void hand_over(size_t first, size_t count, size_t set) override;
   // The storing thread.
-  int threads_of_its_own() const override { return 1; }
+  int threads_of_its_own() const override { return own_thread_ ? 1 : 0; }
 
   // After every month was handed over: waits until every batch is stored,
   // closes the chunks' file and adds the source flags of the codes the
@@ -72,6 +74,7 @@ class netcdf_writer : public month_companion {
   // a set only once that job is done.
   std::unique_ptr<std::atomic<uint64_t>[]> set_stored_by_;
   source_code_set codes_{};
+  bool own_thread_ = true;
   // Last, so that it ends (finishing the job in flight) before the sets and
   // the sink go.
   std::unique_ptr<ordered_worker> storing_;

@@ -20,7 +20,7 @@ constexpr size_t kSets = 3;
 
 void write_netcdf(const std::string& path, const std::string& display_name, const composite_store& store,
                   const netcdf_content& content, worker_pool& pool) {
-  netcdf_writer writer(path, display_name, store, content);
+  netcdf_writer writer(path, display_name, store, content, pool.threads() > 1);
   const size_t months = content.months.size();
   const size_t batch_months = content.deflate_level > 0 ? kCompressedBatchMonths : kRawBatchMonths;
   const size_t batches = (months + batch_months - 1) / batch_months;

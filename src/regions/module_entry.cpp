@@ -11,6 +11,8 @@
 #include "base/fatal_error.h"
 #include "base/region_module_abi.h"
 #include "base/resource_failure.h"
+#include "base/worker_pool.h"
+#include "geodata/gdal_threads.h"
 #include "regions/read_mask.h"
 #include "regions/read_shapes.h"
 
@@ -57,9 +59,11 @@ __attribute__((visibility("default"))) int icecomp_read_mask(const icecomp_mask_
                                                              icecomp_mask_reply* reply,
                                                              icecomp_module_error* error) {
   return guarded(error, request->path, [&] {
+    icecomp::geodata::hold_gdal_to_calling_thread();
     std::vector<std::string> warnings;
-    const icecomp::region_mask mask =
-        icecomp::regions::read_region_mask({request->path, request->names_path, request->field}, warnings);
+    icecomp::worker_pool pool(request->threads);
+    const icecomp::region_mask mask = icecomp::regions::read_region_mask(
+        {request->path, request->names_path, request->field}, warnings, pool);
     reply->region_count = static_cast<int32_t>(mask.regions.size());
     for (size_t k = 0; k < mask.regions.size(); ++k) {
       reply->codes[k] = mask.regions[k].code;
@@ -75,7 +79,10 @@ __attribute__((visibility("default"))) int icecomp_read_mask(const icecomp_mask_
 __attribute__((visibility("default"))) int icecomp_read_shapes(const char* path, const char* label_field,
                                                                icecomp_shape_callback callback, void* context,
                                                                icecomp_module_error* error) {
-  return guarded(error, path, [&] { icecomp::regions::read_shapes(path, label_field, callback, context); });
+  return guarded(error, path, [&] {
+    icecomp::geodata::hold_gdal_to_calling_thread();
+    icecomp::regions::read_shapes(path, label_field, callback, context);
+  });
 }
 
 }  // extern "C"

@@ -82,7 +82,8 @@ region_mask place(const std::string& path, std::vector<region_def> regions, std:
   return mask;
 }
 
-region_mask read_raster_mask(const mask_source& source, std::vector<std::string>& warnings) {
+region_mask read_raster_mask(const mask_source& source, std::vector<std::string>& warnings,
+                             worker_pool& pool) {
   const std::string where = "region mask " + source.path;
   geodata::dataset_ptr dataset = open_mask(source.path, geodata::dataset_kind::raster);
   if (dataset->GetRasterCount() < 1) {
@@ -118,7 +119,7 @@ region_mask read_raster_mask(const mask_source& source, std::vector<std::string>
   for (const region_def& d : named) class_of[slot(d.code)] = kNoClass;
   for (size_t k = 0; k < regions.size(); ++k) class_of[slot(regions[k].code)] = static_cast<int32_t>(k);
 
-  const geodata::sample_points points(geodata::raster_srs(*dataset, where), where);
+  const geodata::sample_points points(geodata::raster_srs(*dataset, where), where, pool);
   const std::vector<double> values = geodata::sample_raster(*band, points, where);
   std::vector<int32_t> classes(values.size(), -1);
   std::map<int64_t, int64_t> unnamed;
@@ -141,7 +142,8 @@ region_mask read_raster_mask(const mask_source& source, std::vector<std::string>
   return place(source.path, regions, std::move(classes));
 }
 
-region_mask read_polygon_mask(const mask_source& source, std::vector<std::string>& warnings) {
+region_mask read_polygon_mask(const mask_source& source, std::vector<std::string>& warnings,
+                              worker_pool& pool) {
   const std::string where = "region mask " + source.path;
   geodata::dataset_ptr dataset = open_mask(source.path, geodata::dataset_kind::vector);
   if (dataset->GetLayerCount() < 1) fail(where, "holds no layer; give a polygon layer");
@@ -186,8 +188,8 @@ region_mask read_polygon_mask(const mask_source& source, std::vector<std::string
     if (added) seen.push_back({0, name});
     return it->second;
   };
-  const geodata::sample_points points(geodata::layer_srs(layer, where), where);
-  std::vector<int32_t> classes = geodata::sample_polygons(layer, points, classify, where);
+  const geodata::sample_points points(geodata::layer_srs(layer, where), where, pool);
+  std::vector<int32_t> classes = geodata::sample_polygons(layer, points, classify, where, pool);
   if (seen.empty())
     fail(where, "has no polygon with a value in '" + source.field + "'; give the region field");
 
@@ -237,8 +239,10 @@ region_mask read_polygon_mask(const mask_source& source, std::vector<std::string
 
 }  // namespace
 
-region_mask read_region_mask(const mask_source& source, std::vector<std::string>& warnings) {
-  return source.field.empty() ? read_raster_mask(source, warnings) : read_polygon_mask(source, warnings);
+region_mask read_region_mask(const mask_source& source, std::vector<std::string>& warnings,
+                             worker_pool& pool) {
+  return source.field.empty() ? read_raster_mask(source, warnings, pool)
+                              : read_polygon_mask(source, warnings, pool);
 }
 
 }  // namespace icecomp::regions

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/region_mask.h"
+#include "base/worker_pool.h"
 
 namespace icecomp::regions {
 
@@ -20,7 +21,8 @@ struct mask_source {
 // Reads and places the mask. A file that cannot be read, a mask without
 // codes or names, a field the layer lacks or a mask with no sea region on
 // the grid ends the run (status 2) naming the file. Anything the caller
-// should be warned about goes to `warnings`.
-region_mask read_region_mask(const mask_source& source, std::vector<std::string>& warnings);
+// should be warned about goes to `warnings`. The placing runs on `pool`.
+region_mask read_region_mask(const mask_source& source, std::vector<std::string>& warnings,
+                             worker_pool& pool);
 
 }  // namespace icecomp::regions

@@ -26,10 +26,10 @@ TEST(PendingRegionMask, AMissingFileIsToldAtOnceAndGdalNamesAreLeftToGdal) {
   };
   for (const auto& c : cases) {
     if (c.where.empty()) {
-      EXPECT_NO_THROW(pending_region_mask(c.mask, c.names, "")) << c.mask;
+      EXPECT_NO_THROW(pending_region_mask(c.mask, c.names, "", 1)) << c.mask;
       continue;
     }
-    const fatal_error e = testing::expect_fatal([&] { pending_region_mask(c.mask, c.names, ""); });
+    const fatal_error e = testing::expect_fatal([&] { pending_region_mask(c.mask, c.names, "", 1); });
     EXPECT_EQ(e.status(), 2);
     EXPECT_EQ(e.where(), c.where);
     EXPECT_EQ(e.message(), "does not exist; check the name");

@@ -167,7 +167,8 @@ TEST(RasterParts, EveryPartSizeGivesTheValuesOfTheWholeWindow) {
     if (HasFatalFailure()) return;
     auto ds = open_dataset(path, dataset_kind::raster);
     GDALRasterBand& band = *ds->GetRasterBand(1);
-    const sample_points points(raster_srs(*ds, path), path);
+    worker_pool pool;
+    const sample_points points(raster_srs(*ds, path), path, pool);
     const std::vector<double> expected = whole_window_values(band, points);
     size_t observed = 0;
     for (double v : expected) observed += !std::isnan(v);

@@ -34,8 +34,9 @@ int32_t by_class_field(OGRFeature& f) { return f.GetFieldAsInteger("CLASS"); }
 
 std::vector<int32_t> cell_classes(const std::string& path, majority_rule rule = {}) {
   opened_layer l = open_layer(path);
-  const sample_points points(l.srs, path);
-  return majority_classes(sample_polygons(*l.layer, points, by_class_field, path), rule);
+  worker_pool pool;
+  const sample_points points(l.srs, path, pool);
+  return majority_classes(sample_polygons(*l.layer, points, by_class_field, path, pool), rule);
 }
 
 std::string box(double w, double s, double e, double n) {
@@ -137,8 +138,9 @@ TEST(SamplePolygons, PolarCapAreaInPolarStereographic) {
       dir.file("cap.shp"),
       classed_layer(polar, {classed("POLYGON ((" + testing::parallel_ring(polar, 80.0, 2880) + "))", 1)}));
   opened_layer l = open_layer(dir.file("cap.shp"));
-  const sample_points points(l.srs, "cap");
-  const auto classes = sample_polygons(*l.layer, points, by_class_field, "cap");
+  worker_pool pool;
+  const sample_points points(l.srs, "cap", pool);
+  const auto classes = sample_polygons(*l.layer, points, by_class_field, "cap", pool);
   std::vector<uint8_t> inside(kSampleCount);
   for (size_t s = 0; s < kSampleCount; ++s) inside[s] = classes[s] == 1;
   const auto shares = selected_shares(inside);
@@ -167,9 +169,10 @@ TEST(SamplePolygons, LayerWithoutPolygonsOrSystemEndsTheRun) {
   testing::write_polygon_layer(dir.file("lines.shp"),
                                classed_layer(testing::wgs84_wkt(), {classed("LINESTRING (0 70, 1 71)", 1)}));
   opened_layer l = open_layer(dir.file("lines.shp"));
-  const sample_points points(l.srs, "lines");
+  worker_pool pool;
+  const sample_points points(l.srs, "lines", pool);
   try {
-    sample_polygons(*l.layer, points, by_class_field, dir.file("lines.shp"));
+    sample_polygons(*l.layer, points, by_class_field, dir.file("lines.shp"), pool);
     FAIL() << "no error";
   } catch (const fatal_error& e) {
     EXPECT_EQ(e.status(), 2);
@@ -230,7 +233,8 @@ TEST(SampleRaster, PolarGridPixelsNodataAndOutside) {
   testing::write_raster(dir.file("polar.tif"), spec);
 
   auto ds = open_dataset(dir.file("polar.tif"), dataset_kind::raster);
-  const sample_points points(raster_srs(*ds, "polar"), "polar");
+  worker_pool pool;
+  const sample_points points(raster_srs(*ds, "polar"), "polar", pool);
   const auto values = sample_raster(*ds->GetRasterBand(1), points, "polar");
   size_t sixty = 0, missing = 0, zero = 0;
   for (size_t s = 0; s < kSampleCount; ++s) {
@@ -265,7 +269,8 @@ TEST(SampleRaster, GeographicRasterInZeroTo360) {
     for (int c = 0; c < 360; ++c) spec.values.push_back(c);
   testing::write_raster(dir.file("geo.tif"), spec);
   auto ds = open_dataset(dir.file("geo.tif"), dataset_kind::raster);
-  const sample_points points(raster_srs(*ds, "geo"), "geo");
+  worker_pool pool;
+  const sample_points points(raster_srs(*ds, "geo"), "geo", pool);
   const auto means = area_weighted_means(sample_raster(*ds->GetRasterBand(1), points, "geo"));
   // Column 1281 spans 320..320.25 E, the pixel of 320.
   EXPECT_DOUBLE_EQ(means[size_t(grid_cell{1281, 100}.index())].mean, 320.0);

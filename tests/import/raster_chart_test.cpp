@@ -33,8 +33,9 @@ std::vector<int> cells_of(const std::string& type, const std::vector<double>& va
   write_raster(path, spec);
   geodata::dataset_ptr dataset = geodata::open_dataset(path, geodata::dataset_kind::raster);
   geodata::sample_point_cache points;
+  worker_pool pool;
   const std::vector<int8_t> cells = import::chart_cells(
-      import::sample_raster_chart(path, *dataset, import::import_settings{}, points), 0.5);
+      import::sample_raster_chart(path, *dataset, import::import_settings{}, points, pool), 0.5);
   std::vector<int> out;
   for (int k = 0; k < spec.width; ++k) out.push_back(cells[size_t(grid_cell{41 + k, 77}.index())]);
   return out;

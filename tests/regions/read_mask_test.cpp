@@ -28,7 +28,8 @@ std::string name_of(const region_mask& mask, size_t cell) {
 
 region_mask read(const regions::mask_source& source) {
   std::vector<std::string> warnings;
-  region_mask mask = regions::read_region_mask(source, warnings);
+  worker_pool pool;
+  region_mask mask = regions::read_region_mask(source, warnings, pool);
   EXPECT_TRUE(warnings.empty()) << warnings.front();
   return mask;
 }
@@ -102,8 +103,9 @@ TEST(ReadMask, ANamesFileNamesARastersCodesAndUnnamedCodesAreWarnedAbout) {
   testing::write_raster(dir.file("plain.tif"), testing::plan_raster(testing::polar_stereo_wkt(), false));
   testing::write_file(dir.file("names.txt"), "# code,name\n1,Central Arctic\n2, East side \n9,Land\n");
   std::vector<std::string> warnings;
+  worker_pool pool;
   const region_mask mask =
-      regions::read_region_mask({dir.file("plain.tif"), dir.file("names.txt"), ""}, warnings);
+      regions::read_region_mask({dir.file("plain.tif"), dir.file("names.txt"), ""}, warnings, pool);
   ASSERT_EQ(mask.regions.size(), 2u);
   EXPECT_EQ(mask.regions[1].name, "East side");
   EXPECT_EQ(name_of(mask, static_cast<size_t>(grid_cell{1000, 80}.index())), "");  // code 3 has no name
@@ -154,7 +156,8 @@ TEST(ReadMask, AMaskThatCannotBeUsedEndsTheRunNamingTheFile) {
   };
   for (const auto& c : cases) {
     std::vector<std::string> warnings;
-    const fatal_error e = expect_fatal([&] { regions::read_region_mask(c.source, warnings); });
+    worker_pool pool;
+    const fatal_error e = expect_fatal([&] { regions::read_region_mask(c.source, warnings, pool); });
     EXPECT_EQ(e.status(), 2);
     EXPECT_EQ(e.where(), c.where);
     EXPECT_NE(e.message().find(c.message_part), std::string::npos) << e.message();
@@ -197,8 +200,9 @@ TEST(ReadMask, AnIntegerFieldGivesCodesNamedByTheTextFieldOrANamesFile) {
   // A code the names file lacks keeps the layer's name, with a warning.
   testing::write_file(dir.file("partial.txt"), "3,Kara\n");
   std::vector<std::string> warnings;
+  worker_pool pool;
   const region_mask partial =
-      regions::read_region_mask({dir.file("coded.geojson"), dir.file("partial.txt"), "id"}, warnings);
+      regions::read_region_mask({dir.file("coded.geojson"), dir.file("partial.txt"), "id"}, warnings, pool);
   ASSERT_EQ(partial.regions.size(), 2u);
   EXPECT_EQ(partial.regions[1].name, "West box");
   ASSERT_EQ(warnings.size(), 1u);
@@ -218,7 +222,8 @@ TEST(ReadMask, AFileOfSeveralRastersIsRefusedNamingThem) {
   nc_def_var(nc, "other", NC_SHORT, 2, dims, &b);
   ASSERT_EQ(nc_close(nc), NC_NOERR);
   std::vector<std::string> warnings;
-  const fatal_error e = expect_fatal([&] { regions::read_region_mask({path, "", ""}, warnings); });
+  worker_pool pool;
+  const fatal_error e = expect_fatal([&] { regions::read_region_mask({path, "", ""}, warnings, pool); });
   EXPECT_EQ(e.where(), "region mask " + path);
   EXPECT_NE(e.message().find("holds several rasters; give one of them as --regions: NETCDF:"),
             std::string::npos)
