@@ -309,6 +309,10 @@ void start_gdal() {
     // whatever GDAL_VRT_ENABLE_PYTHON says (the setting overrides the
     // environment).
     CPLSetConfigOption("GDAL_VRT_ENABLE_PYTHON", "NO");
+    // The programs spread their work over pools of their own, sized by
+    // --threads; GDAL's multithreaded decoding (GDAL_NUM_THREADS, off unless
+    // the environment turns it on) would start threads past that count.
+    CPLSetConfigOption("GDAL_NUM_THREADS", "1");
     GDALAllRegister();
     CPLSetErrorHandler(keep_error);
     gdal_state& s = state();

@@ -11,7 +11,6 @@
 #include "base/interrupts.h"
 #include "base/program_module.h"
 #include "base/resource_failure.h"
-#include "geodata/gdal_threads.h"
 #include "import/import_main.h"
 
 namespace {
@@ -31,7 +30,6 @@ __attribute__((visibility("default"))) int32_t icecomp_program_version() { retur
 
 __attribute__((visibility("default"))) int icecomp_program_main(int argc, char** argv) {
   try {
-    icecomp::geodata::hold_gdal_to_calling_thread();
     return import_main(argc, argv);
   } catch (const std::bad_alloc&) {
     const icecomp::fatal_error e = icecomp::allocation_failure();

@@ -12,7 +12,6 @@
 #include "base/region_module_abi.h"
 #include "base/resource_failure.h"
 #include "base/worker_pool.h"
-#include "geodata/gdal_threads.h"
 #include "regions/read_mask.h"
 #include "regions/read_shapes.h"
 
@@ -59,7 +58,6 @@ __attribute__((visibility("default"))) int icecomp_read_mask(const icecomp_mask_
                                                              icecomp_mask_reply* reply,
                                                              icecomp_module_error* error) {
   return guarded(error, request->path, [&] {
-    icecomp::geodata::hold_gdal_to_calling_thread();
     std::vector<std::string> warnings;
     icecomp::worker_pool pool(request->threads);
     const icecomp::region_mask mask = icecomp::regions::read_region_mask(
@@ -80,7 +78,6 @@ __attribute__((visibility("default"))) int icecomp_read_shapes(const char* path,
                                                                icecomp_shape_callback callback, void* context,
                                                                icecomp_module_error* error) {
   return guarded(error, path, [&] {
-    icecomp::geodata::hold_gdal_to_calling_thread();
     icecomp::regions::read_shapes(path, label_field, callback, context);
   });
 }
