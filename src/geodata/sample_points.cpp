@@ -7,9 +7,9 @@
 #include <limits>
 
 #include "base/fatal_error.h"
-#include "base/worker_pool.h"
 #include "geodata/dataset.h"
 #include "geodata/sample_grid.h"
+#include "threads/worker_pool.h"
 
 namespace icecomp::geodata {
 

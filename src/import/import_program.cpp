@@ -5,11 +5,11 @@
 
 #include "base/fatal_error.h"
 #include "base/fixed_format.h"
-#include "base/folder_locks.h"
 #include "base/grid.h"
-#include "base/output_set.h"
 #include "base/progress.h"
 #include "base/warning.h"
+#include "files/folder_locks.h"
+#include "files/output_set.h"
 #include "geodata/sample_points.h"
 #include "import/chart_cells.h"
 #include "import/control_list.h"

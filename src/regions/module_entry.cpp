@@ -9,8 +9,8 @@
 #include <system_error>
 
 #include "base/fatal_error.h"
-#include "base/region_module_abi.h"
 #include "base/resource_failure.h"
+#include "modules/region_module_abi.h"
 #include "regions/read_mask.h"
 #include "regions/read_shapes.h"
 
