@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "base/composite_store.h"
 #include "base/console.h"
-#include "base/files.h"
 #include "base/month_period.h"
-#include "base/worker_pool.h"
+#include "files/files.h"
 #include "output/write_grd.h"
 #include "output/write_tsv.h"
+#include "store/composite_store.h"
+#include "threads/worker_pool.h"
 
 namespace {
 

@@ -42,7 +42,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/worker_pool.h"
+#include "threads/worker_pool.h"
 
 namespace {
 

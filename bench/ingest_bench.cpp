@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "base/composite_store.h"
 #include "base/console.h"
-#include "base/files.h"
 #include "base/grid.h"
 #include "base/month_period.h"
 #include "base/source_counts.h"
-#include "base/worker_pool.h"
+#include "files/files.h"
 #include "ingest/read_bld.h"
 #include "ingest/read_grd.h"
+#include "store/composite_store.h"
+#include "threads/worker_pool.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "base/grid.h"
-#include "base/worker_pool.h"
 #include "map/canvas.h"
 #include "map/draw_map.h"
 #include "map/map_layout.h"
 #include "map/month_grid.h"
 #include "map/projection.h"
+#include "threads/worker_pool.h"
 
 namespace {
 

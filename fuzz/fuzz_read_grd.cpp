@@ -15,9 +15,9 @@
 #include <string_view>
 
 #include "base/byte_grid_format.h"
-#include "base/files.h"
-#include "base/run_log.h"
 #include "base/source_table.h"
+#include "files/files.h"
+#include "files/run_log.h"
 #include "fuzz_support.h"
 #include "ingest/read_grd.h"
 #include "ingest/record_date.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "base/cell_stat.h"
-#include "base/composite_store.h"
 #include "base/missing_code.h"
 #include "base/month_period.h"
+#include "store/composite_store.h"
 
 namespace icecomp::fuzz {
 

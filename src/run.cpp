@@ -7,18 +7,17 @@
 #include <vector>
 
 #include "base/command_line.h"
-#include "base/composite_store.h"
-#include "base/folder_locks.h"
-#include "base/output_set.h"
-#include "base/region_module.h"
 #include "base/resource_failure.h"
-#include "base/run_log.h"
 #include "base/source_counts.h"
 #include "base/warning.h"
+#include "files/folder_locks.h"
+#include "files/output_set.h"
+#include "files/run_log.h"
 #include "ingest/read_bld.h"
 #include "ingest/read_grd.h"
 #include "ingest/read_warnings.h"
 #include "ingest/record_reader.h"
+#include "modules/region_module.h"
 #include "netcdf/netcdf_writer.h"
 #include "netcdf_content_of.h"
 #include "output/file_sizes.h"
@@ -34,6 +33,7 @@
 #include "settings/options.h"
 #include "settings/read_ctl_list.h"
 #include "settings/settings_log.h"
+#include "store/composite_store.h"
 
 namespace icecomp {
 

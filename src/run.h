@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "base/console.h"
-#include "base/file_system.h"
-#include "base/worker_pool.h"
+#include "files/file_system.h"
+#include "threads/worker_pool.h"
 
 namespace icecomp {
 

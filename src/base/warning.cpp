@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "base/program_start.h"
+#include "base/program_name.h"
 
 namespace icecomp {
 

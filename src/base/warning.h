@@ -1,4 +1,4 @@
-// Warnings: one line each on stderr, the program's name (base/program_start.h),
+// Warnings: one line each on stderr, the program's name (base/program_name.h),
 // ": warning: " and the text. The run goes on as it would without them.
 #pragma once
 

@@ -9,6 +9,7 @@
 #include "base/fatal_error.h"
 #include "geodata/dataset.h"
 #include "geodata/sample_grid.h"
+#include "threads/worker_pool.h"
 
 namespace icecomp::geodata {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "base/worker_pool.h"
+#include "threads/worker_pool.h"
 
 namespace icecomp::geodata {
 

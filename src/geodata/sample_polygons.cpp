@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "base/fatal_error.h"
-#include "base/worker_pool.h"
 #include "geodata/polygon_index.h"
 #include "geodata/sampling.h"
+#include "threads/worker_pool.h"
 
 namespace icecomp::geodata {
 

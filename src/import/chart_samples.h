@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/console.h"
-#include "base/worker_pool.h"
+#include "threads/worker_pool.h"
 #include "geodata/sample_points.h"
 #include "import/chart_date.h"
 #include "import/code_table.h"

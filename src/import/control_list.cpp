@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "base/fatal_error.h"
-#include "base/files.h"
 #include "base/fixed_format.h"
+#include "files/files.h"
 
 namespace icecomp::import {
 

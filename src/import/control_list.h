@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/ctl_entry.h"
-#include "base/file_system.h"
+#include "files/file_system.h"
 #include "settings/control_list_format.h"
 
 namespace icecomp::import {

@@ -12,9 +12,9 @@
 
 #include "base/console.h"
 #include "base/fatal_error.h"
-#include "base/interrupts.h"
-#include "base/program_start.h"
 #include "base/resource_failure.h"
+#include "files/interrupts.h"
+#include "files/program_start.h"
 #include "import/import_main.h"
 #include "import/import_program.h"
 

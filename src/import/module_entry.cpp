@@ -1,4 +1,4 @@
-// The entry points of icecomp-import.so (base/program_module.h). Whatever
+// The entry points of icecomp-import.so (modules/program_module.h). Whatever
 // the importer's main lets through ends here with its status and two
 // lines, never as an exception across the module's edge; the output set
 // has removed its temporaries on the way out.
@@ -8,10 +8,10 @@
 #include <system_error>
 
 #include "base/fatal_error.h"
-#include "base/interrupts.h"
-#include "base/program_module.h"
 #include "base/resource_failure.h"
+#include "files/interrupts.h"
 #include "import/import_main.h"
+#include "modules/program_module.h"
 
 namespace {
 

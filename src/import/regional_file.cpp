@@ -2,8 +2,8 @@
 
 #include "base/byte_grid_format.h"
 #include "base/fatal_error.h"
-#include "base/files.h"
 #include "base/grid_geometry.h"
+#include "files/files.h"
 #include "ingest/record_date.h"
 
 namespace icecomp::import {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "base/cell_stat.h"
-#include "base/worker_pool.h"
 #include "ingest/record_date.h"
+#include "threads/worker_pool.h"
 
 namespace icecomp {
 

@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <string>
 
-#include "base/composite_store.h"
 #include "base/console.h"
 #include "base/ctl_entry.h"
-#include "base/file_system.h"
 #include "base/missing_code.h"
 #include "base/month_period.h"
 #include "base/source_counts.h"
-#include "base/worker_pool.h"
+#include "files/file_system.h"
+#include "store/composite_store.h"
+#include "threads/worker_pool.h"
 
 namespace icecomp {
 

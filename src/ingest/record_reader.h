@@ -9,7 +9,7 @@
 #include <future>
 #include <memory>
 
-#include "base/files.h"
+#include "files/files.h"
 
 namespace icecomp {
 

@@ -9,7 +9,7 @@
 
 #include "base/byte_grid_format.h"
 #include "base/fatal_error.h"
-#include "base/files.h"
+#include "files/files.h"
 
 namespace icecomp::map {
 namespace {

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "base/file_system.h"
 #include "base/missing_code.h"
+#include "files/file_system.h"
 #include "map/map_kind.h"
 #include "map/month_grid.h"
 

@@ -2,8 +2,8 @@
 
 #include "base/fatal_error.h"
 #include "base/fixed_format.h"
-#include "base/interrupts.h"
-#include "base/output_set.h"
+#include "files/interrupts.h"
+#include "files/output_set.h"
 
 namespace icecomp::map {
 

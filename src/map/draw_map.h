@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "base/worker_pool.h"
 #include "map/canvas.h"
 #include "map/map_layout.h"
 #include "map/month_grid.h"
 #include "map/overlay_layers.h"
 #include "map/projection.h"
+#include "threads/worker_pool.h"
 
 namespace icecomp::map {
 

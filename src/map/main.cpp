@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/fatal_error.h"
-#include "base/interrupts.h"
-#include "base/program_start.h"
 #include "base/resource_failure.h"
+#include "files/interrupts.h"
+#include "files/program_start.h"
 #include "map/map_program.h"
 
 namespace {

@@ -5,7 +5,6 @@
 
 #include "base/fatal_error.h"
 #include "base/missing_code.h"
-#include "base/worker_pool.h"
 #include "map/byte_grid_reader.h"
 #include "map/canvas.h"
 #include "map/draw_map.h"
@@ -16,6 +15,7 @@
 #include "map/overlay_layers.h"
 #include "map/projection.h"
 #include "map/series_csv.h"
+#include "threads/worker_pool.h"
 
 namespace icecomp::map {
 namespace {

@@ -6,9 +6,9 @@
 #include <map>
 
 #include "base/fatal_error.h"
-#include "base/region_module.h"
 #include "map/geographic_line.h"
 #include "map/mask_outlines.h"
+#include "modules/region_module.h"
 
 namespace icecomp::map {
 

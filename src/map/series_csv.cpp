@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "base/fatal_error.h"
-#include "base/files.h"
 #include "base/series_columns.h"
+#include "files/files.h"
 
 namespace icecomp::map {
 namespace {

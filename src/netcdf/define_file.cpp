@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "base/fatal_error.h"
-#include "base/files.h"
 #include "base/fixed_format.h"
 #include "base/grid.h"
 #include "base/grid_geometry.h"
-#include "base/interrupts.h"
 #include "base/netcdf_layout.h"
 #include "base/source_table.h"
+#include "files/files.h"
+#include "files/interrupts.h"
 #include "netcdf/calendar.h"
 #include "netcdf/chunk_layout.h"
 #include "netcdf/nc_file.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/interrupts.h"
+#include "files/interrupts.h"
 #include "netcdf/netcdf_errors.h"
 
 namespace icecomp {

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "base/composite_store.h"
-#include "base/month_companion.h"
-#include "base/ordered_worker.h"
 #include "netcdf/deflate_chunk.h"
 #include "netcdf/month_chunk.h"
 #include "netcdf/source_flags.h"
 #include "netcdf/write_netcdf.h"
+#include "store/composite_store.h"
+#include "threads/month_companion.h"
+#include "threads/ordered_worker.h"
 
 namespace icecomp {
 

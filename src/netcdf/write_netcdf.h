@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "base/composite_store.h"
 #include "base/ctl_entry.h"
 #include "base/min_obs.h"
 #include "base/missing_code.h"
@@ -15,7 +14,8 @@
 #include "base/netcdf_layout.h"
 #include "base/region_mask.h"
 #include "base/source_counts.h"
-#include "base/worker_pool.h"
+#include "store/composite_store.h"
+#include "threads/worker_pool.h"
 
 namespace icecomp {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/cell_stat.h"
-#include "base/files.h"
+#include "files/files.h"
 #include "output/cpt_layout.h"
 
 namespace icecomp::cpt {

@@ -5,12 +5,12 @@
 #include <array>
 #include <vector>
 
-#include "base/composite_store.h"
-#include "base/files.h"
-#include "base/month_companion.h"
 #include "base/month_period.h"
-#include "base/worker_pool.h"
+#include "files/files.h"
 #include "output/output_kind.h"
+#include "store/composite_store.h"
+#include "threads/month_companion.h"
+#include "threads/worker_pool.h"
 
 namespace icecomp {
 

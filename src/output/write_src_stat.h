@@ -3,8 +3,8 @@
 #pragma once
 
 #include "base/month_period.h"
-#include "base/run_log.h"
 #include "base/source_counts.h"
+#include "files/run_log.h"
 
 namespace icecomp {
 

@@ -4,12 +4,12 @@
 
 #include <vector>
 
-#include "base/composite_store.h"
 #include "base/console.h"
-#include "base/files.h"
 #include "base/missing_code.h"
 #include "base/month_period.h"
-#include "base/worker_pool.h"
+#include "files/files.h"
+#include "store/composite_store.h"
+#include "threads/worker_pool.h"
 
 namespace icecomp {
 

@@ -1,4 +1,4 @@
-// The entry points of icecomp-regions.so (base/region_module_abi.h): every
+// The entry points of icecomp-regions.so (modules/region_module_abi.h): every
 // failure inside comes back as a status and a message, never as an
 // exception across the module's edge.
 #include <cstdio>
@@ -9,9 +9,9 @@
 #include <system_error>
 
 #include "base/fatal_error.h"
-#include "base/region_module_abi.h"
 #include "base/resource_failure.h"
-#include "base/worker_pool.h"
+#include "modules/region_module_abi.h"
+#include "threads/worker_pool.h"
 #include "regions/read_mask.h"
 #include "regions/read_shapes.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/region_mask.h"
-#include "base/worker_pool.h"
+#include "threads/worker_pool.h"
 
 namespace icecomp::regions {
 

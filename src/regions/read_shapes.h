@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "base/region_module_abi.h"
+#include "modules/region_module_abi.h"
 
 namespace icecomp::regions {
 

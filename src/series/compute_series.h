@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "base/composite_store.h"
 #include "base/month_period.h"
-#include "base/worker_pool.h"
 #include "series/series_accumulator.h"
+#include "store/composite_store.h"
+#include "threads/worker_pool.h"
 
 namespace icecomp {
 

@@ -1,6 +1,6 @@
 #include "settings/read_ctl_list.h"
 
-#include "base/files.h"
+#include "files/files.h"
 #include "settings/control_list_format.h"
 
 namespace icecomp {

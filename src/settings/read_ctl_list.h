@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/ctl_entry.h"
-#include "base/file_system.h"
+#include "files/file_system.h"
 
 namespace icecomp {
 

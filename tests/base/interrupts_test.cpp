@@ -1,6 +1,6 @@
 // A signal taken while a library makes a temporary anew by its path waits
 // for the file to exist, then removes it: the run leaves nothing behind.
-#include "base/interrupts.h"
+#include "files/interrupts.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

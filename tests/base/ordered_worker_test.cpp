@@ -1,4 +1,4 @@
-#include "base/ordered_worker.h"
+#include "threads/ordered_worker.h"
 
 #include <gtest/gtest.h>
 

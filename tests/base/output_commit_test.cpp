@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "base/fatal_error.h"
-#include "base/output_set.h"
+#include "files/output_set.h"
 #include "support/faulty_file_system.h"
 #include "support/test_support.h"
 

@@ -1,7 +1,7 @@
 // The output set under a failing disk, through the file-system double: a
 // reservation that finds no room and a write that fills the disk both end
 // the run naming the output's final name, and leave no file behind.
-#include "base/output_set.h"
+#include "files/output_set.h"
 
 #include <gtest/gtest.h>
 

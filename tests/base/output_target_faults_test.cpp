@@ -11,7 +11,7 @@
 #include <string>
 
 #include "base/fatal_error.h"
-#include "base/output_target.h"
+#include "files/output_target.h"
 #include "support/faulty_file_system.h"
 #include "support/test_support.h"
 

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "base/fatal_error.h"
-#include "base/folder_locks.h"
-#include "base/output_set.h"
+#include "files/folder_locks.h"
+#include "files/output_set.h"
 #include "support/test_support.h"
 
 namespace icecomp {

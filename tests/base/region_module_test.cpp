@@ -1,6 +1,6 @@
 // The region mask's early probe: a file that is not there ends the run at
 // once; a name in GDAL's own forms is left for GDAL to find.
-#include "base/region_module.h"
+#include "modules/region_module.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "base/composite_store.h"
 #include "base/fatal_error.h"
+#include "store/composite_store.h"
 #include "support/test_support.h"
 
 namespace icecomp {

@@ -15,8 +15,8 @@
 
 #include "base/console.h"
 #include "base/fatal_error.h"
-#include "base/interrupts.h"
 #include "commit_fixture.h"
+#include "files/interrupts.h"
 #include "run.h"
 #include "support/faulty_file_system.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "base/worker_pool.h"
 #include "support/test_support.h"
+#include "threads/worker_pool.h"
 
 namespace icecomp {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "base/files.h"
+#include "files/files.h"
 #include "support/test_support.h"
 
 namespace icecomp {

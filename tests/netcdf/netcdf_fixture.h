@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "base/composite_store.h"
 #include "base/month_period.h"
 #include "netcdf/write_netcdf.h"
+#include "store/composite_store.h"
 
 namespace icecomp::testing {
 

@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "base/composite_store.h"
 #include "base/console.h"
-#include "base/file_system.h"
-#include "base/files.h"
 #include "base/missing_code.h"
 #include "base/month_period.h"
-#include "base/worker_pool.h"
+#include "files/file_system.h"
+#include "files/files.h"
 #include "output/write_grd.h"
 #include "output/write_tsv.h"
+#include "store/composite_store.h"
 #include "support/test_support.h"
+#include "threads/worker_pool.h"
 
 namespace icecomp::testing {
 

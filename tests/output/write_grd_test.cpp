@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "base/month_companion.h"
 #include "output/grid_cut.h"
 #include "output_fixture.h"
 #include "support/faulty_file_system.h"
 #include "support/test_support.h"
+#include "threads/month_companion.h"
 
 namespace icecomp {
 namespace {

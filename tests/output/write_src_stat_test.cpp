@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "base/files.h"
-#include "base/run_log.h"
 #include "base/source_counts.h"
 #include "base/source_table.h"
+#include "files/files.h"
+#include "files/run_log.h"
 #include "output_fixture.h"
 #include "support/test_support.h"
 

@@ -6,8 +6,8 @@
 #include <random>
 
 #include "base/cell_stat.h"
-#include "base/composite_store.h"
-#include "base/worker_pool.h"
+#include "store/composite_store.h"
+#include "threads/worker_pool.h"
 
 namespace icecomp::testing {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/fatal_error.h"
-#include "base/files.h"
-#include "base/run_log.h"
+#include "files/files.h"
+#include "files/run_log.h"
 #include "settings/settings_log.h"
 #include "support/test_support.h"
 

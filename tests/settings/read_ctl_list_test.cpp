@@ -7,8 +7,8 @@
 #include <string>
 
 #include "base/fatal_error.h"
-#include "base/files.h"
-#include "base/run_log.h"
+#include "files/files.h"
+#include "files/run_log.h"
 #include "settings/settings_log.h"
 #include "support/test_support.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "base/file_system.h"
+#include "files/file_system.h"
 
 namespace icecomp::testing {
 

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "base/composite_store.h"
 #include "base/console.h"
 #include "base/fatal_error.h"
 #include "base/missing_code.h"
 #include "base/month_period.h"
 #include "base/source_counts.h"
-#include "base/worker_pool.h"
+#include "store/composite_store.h"
+#include "threads/worker_pool.h"
 
 namespace icecomp::testing {
 

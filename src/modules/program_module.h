@@ -1,5 +1,5 @@
 // Code that a program loads from its own installation: the region module
-// (base/region_module.h) and the modules that hold a whole program's GDAL
+// (modules/region_module.h) and the modules that hold a whole program's GDAL
 // part (icecomp-import.so). A module is looked for only beside the running
 // program (/proc/self/exe) and in ../lib/icecomp/ from there, the installed
 // layout; never through the environment, the command line or the library

@@ -1,4 +1,4 @@
-// Loading the region module (base/region_module_abi.h). It is looked for
+// Loading the region module (modules/region_module_abi.h). It is looked for
 // only beside the running program (/proc/self/exe) and in ../lib/icecomp/
 // from there, the installed layout; never through the environment, the
 // command line or the library search path, so that no input can choose
@@ -12,7 +12,7 @@
 
 #include "base/console.h"
 #include "base/region_mask.h"
-#include "base/region_module_abi.h"
+#include "modules/region_module_abi.h"
 
 namespace icecomp {
 

@@ -1,4 +1,4 @@
-#include "base/file_system.h"
+#include "files/file_system.h"
 
 #include <fcntl.h>
 #include <linux/falloc.h>

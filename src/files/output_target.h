@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "base/file_system.h"
+#include "files/file_system.h"
 
 namespace icecomp {
 

@@ -11,14 +11,10 @@ namespace icecomp {
 // run) and SIGXFSZ (a write past `ulimit -f` fails with EFBIG and ends the
 // run naming the file, removing the temporaries, instead of killing the
 // process with them left behind); and starts the thread that takes the
-// interrupts (base/interrupts.h), so that every later thread inherits the
+// interrupts (files/interrupts.h), so that every later thread inherits the
 // blocked mask. When that thread cannot be started (a memory or process
 // limit) the program ends here with status 1 and the thread-start message
 // (base/resource_failure.h): nothing is open yet.
 void start_program(const char* name);
-
-// The name given to start_program; "icecomp" before it is called (a test
-// or a library caller).
-const char* program_name();
 
 }  // namespace icecomp

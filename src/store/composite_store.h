@@ -9,7 +9,7 @@
 #include "base/cell_stat.h"
 #include "base/grid.h"
 #include "base/missing_code.h"
-#include "base/worker_pool.h"
+#include "threads/worker_pool.h"
 
 namespace icecomp {
 

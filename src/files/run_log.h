@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "base/files.h"
+#include "files/files.h"
 
 namespace icecomp {
 

@@ -1,4 +1,4 @@
-#include "base/folder_locks.h"
+#include "files/folder_locks.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,7 +18,7 @@
 
 #include "base/fatal_error.h"
 #include "base/fixed_format.h"
-#include "base/output_target.h"
+#include "files/output_target.h"
 
 namespace icecomp {
 

@@ -1,4 +1,4 @@
-#include "base/interrupts.h"
+#include "files/interrupts.h"
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/fatal_error.h"
-#include "base/program_start.h"
+#include "base/program_name.h"
 
 namespace icecomp {
 

@@ -1,4 +1,4 @@
-#include "base/region_module.h"
+#include "modules/region_module.h"
 
 #include <dlfcn.h>
 #include <sys/resource.h>
@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "base/fatal_error.h"
-#include "base/program_module.h"
 #include "base/resource_failure.h"
 #include "base/warning.h"
+#include "modules/program_module.h"
 
 namespace icecomp {
 

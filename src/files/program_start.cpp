@@ -1,4 +1,4 @@
-#include "base/program_start.h"
+#include "files/program_start.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -8,22 +8,14 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "base/interrupts.h"
+#include "base/program_name.h"
 #include "base/resource_failure.h"
+#include "files/interrupts.h"
 
 namespace icecomp {
 
-namespace {
-
-// Set once, before any thread of the program starts, and read from then on.
-const char* the_name = "icecomp";
-
-}  // namespace
-
-const char* program_name() { return the_name; }
-
 void start_program(const char* name) {
-  the_name = name;
+  set_program_name(name);
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1) continue;
     const int null_fd = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);

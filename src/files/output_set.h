@@ -7,7 +7,7 @@
 // through a link); only `commit`, after the last output is written and
 // closed, renames the temporaries onto their final names (the first output,
 // the run log, last). The commit is one step: a signal waits for it (see
-// base/interrupts.h), and a rename that fails puts back every final name as
+// files/interrupts.h), and a rename that fails puts back every final name as
 // it was, from the old files it kept under ".icecomp-<pid>-<n>.old". A run
 // that fails or is interrupted before it removes its temporaries and
 // changes no final name. A final name that is a character device or a FIFO
@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "base/file_system.h"
-#include "base/files.h"
-#include "base/folder_locks.h"
-#include "base/output_target.h"
+#include "files/file_system.h"
+#include "files/files.h"
+#include "files/folder_locks.h"
+#include "files/output_target.h"
 
 namespace icecomp {
 
@@ -34,7 +34,7 @@ class output_set {
   output_set& operator=(const output_set&) = delete;
   ~output_set();  // abandons the outputs unless they were committed
 
-  // Locks the folders of every name the run will write (base/folder_locks.h)
+  // Locks the folders of every name the run will write (files/folder_locks.h)
   // and clears them of what ended runs left; returns what was cleared.
   // Outputs created later lock their folders too. A set that never calls
   // it (a map picture) takes no lock: pictures may be drawn side by side.

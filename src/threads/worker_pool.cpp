@@ -1,4 +1,4 @@
-#include "base/worker_pool.h"
+#include "threads/worker_pool.h"
 
 #include <sched.h>
 

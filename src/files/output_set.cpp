@@ -1,4 +1,4 @@
-#include "base/output_set.h"
+#include "files/output_set.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 
 #include "base/fatal_error.h"
 #include "base/fixed_format.h"
-#include "base/interrupts.h"
+#include "files/interrupts.h"
 
 namespace icecomp {
 

@@ -1,4 +1,4 @@
-#include "base/output_target.h"
+#include "files/output_target.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "base/fatal_error.h"
-#include "base/files.h"
 #include "base/fixed_format.h"
+#include "files/files.h"
 
 namespace icecomp {
 

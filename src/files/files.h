@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/file_system.h"
+#include "files/file_system.h"
 
 namespace icecomp {
 

@@ -1,4 +1,4 @@
-#include "base/composite_store.h"
+#include "store/composite_store.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "base/program_module.h"
+#include "modules/program_module.h"
 
 #include <dlfcn.h>
 #include <malloc.h>
@@ -56,7 +56,7 @@ void fit_arenas_to_address_limit() {
 
 // The interrupts are blocked before any library is loaded, so that a
 // thread one starts inherits the mask; the module's main then takes them
-// on a thread of its own (base/interrupts.h).
+// on a thread of its own (files/interrupts.h).
 void block_interrupts() {
   sigset_t set;
   sigemptyset(&set);

@@ -1,0 +1,3 @@
+// base lies at the bottom with threads: it may include neither files nor
+// any folder above.
+#include "files/files.h"

@@ -1,0 +1,2 @@
+// threads lies at the bottom beside base and includes nothing of it.
+#include "base/grid.h"
