@@ -1,8 +1,6 @@
 // icecomp: monthly composite sea-ice concentration grids.
 #include <cstdio>
-#include <new>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "base/console.h"
@@ -23,18 +21,8 @@ int main(int argc, char** argv) {
     icecomp::end_interrupts();
     return e.status();
   };
-  try {
-    icecomp::run(args, {con});
-    con.flush();
-    icecomp::end_interrupts();
-    return 0;
-  } catch (const icecomp::fatal_error& e) {
-    return end_with(e);
-  } catch (const std::bad_alloc&) {
-    return end_with(icecomp::allocation_failure());
-  } catch (const std::system_error& e) {
-    // A thread that could not be started (the run's own pools go on
-    // without; a library's thread cannot).
-    return end_with(icecomp::thread_start_failure(e));
-  }
+  if (const auto e = icecomp::fatal_error_of([&] { icecomp::run(args, {con}); })) return end_with(*e);
+  con.flush();
+  icecomp::end_interrupts();
+  return 0;
 }

@@ -4,10 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <new>
-#include <stdexcept>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "base/console.h"
@@ -34,19 +31,10 @@ int import_main(int argc, char** argv) {
   };
   // Memory and threads run out as exceptions, which unwind through the
   // output set: its temporaries are removed.
-  try {
-    icecomp::import::run_import(args, progress, out);
-    progress.flush();
-    out.flush();
-    icecomp::end_interrupts();
-    return 0;
-  } catch (const icecomp::fatal_error& e) {
-    return end_with(e);
-  } catch (const std::bad_alloc&) {
-    return end_with(icecomp::allocation_failure());
-  } catch (const std::length_error&) {
-    return end_with(icecomp::allocation_failure());
-  } catch (const std::system_error& e) {
-    return end_with(icecomp::thread_start_failure(e));
-  }
+  if (const auto e = icecomp::fatal_error_of([&] { icecomp::import::run_import(args, progress, out); }))
+    return end_with(*e);
+  progress.flush();
+  out.flush();
+  icecomp::end_interrupts();
+  return 0;
 }

@@ -3,10 +3,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cstdio>
-#include <new>
-#include <stdexcept>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "base/fatal_error.h"
@@ -27,18 +24,8 @@ int end_with(const icecomp::fatal_error& e) {
 // picture's output set: its temporary is removed.
 int run(int argc, char** argv) {
   std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  try {
-    icecomp::map::run_map_program(args, stdout);
-    return 0;
-  } catch (const icecomp::fatal_error& e) {
-    return end_with(e);
-  } catch (const std::bad_alloc&) {
-    return end_with(icecomp::allocation_failure());
-  } catch (const std::length_error&) {
-    return end_with(icecomp::allocation_failure());
-  } catch (const std::system_error& e) {
-    return end_with(icecomp::thread_start_failure(e));
-  }
+  const auto e = icecomp::fatal_error_of([&] { icecomp::map::run_map_program(args, stdout); });
+  return e ? end_with(*e) : 0;
 }
 
 }  // namespace

@@ -18,6 +18,24 @@
 
 namespace icecomp {
 
+std::string program_folder() {
+  std::vector<char> buffer(4096);
+  const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  if (n <= 0) return {};
+  std::string path(buffer.data(), static_cast<size_t>(n));
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::vector<std::string> module_places(const std::string& folder, const std::string& module) {
+  return {folder + "/" + module, folder + "/../lib/icecomp/" + module};
+}
+
+std::string loader_message() {
+  const char* text = ::dlerror();
+  return text != nullptr ? text : "unknown reason";
+}
+
 void hold_blas_to_one_thread() {
   static const bool done = [] {
     ::setenv("OPENBLAS_NUM_THREADS", "1", 1);
@@ -28,20 +46,6 @@ void hold_blas_to_one_thread() {
 
 namespace {
 
-// The folder of the running program, from the kernel's link to it.
-std::string program_folder() {
-  std::vector<char> buffer(4096);
-  const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-  if (n <= 0) return {};
-  std::string path(buffer.data(), static_cast<size_t>(n));
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-std::string dl_message() {
-  const char* text = ::dlerror();
-  return text != nullptr ? text : "unknown reason";
-}
 
 // Every thread that allocates gets a malloc arena of its own, which
 // reserves 64 MB of address space: under a small address-space limit a
@@ -67,12 +71,11 @@ void block_interrupts() {
 icecomp_program_main_fn load(const std::string& program, const std::string& module) {
   const std::string folder = program_folder();
   if (folder.empty()) fail(program, "The program's own folder cannot be found, so neither can " + module);
-  const std::string candidates[] = {folder + "/" + module, folder + "/../lib/icecomp/" + module};
-  for (const std::string& path : candidates) {
+  for (const std::string& path : module_places(folder, module)) {
     if (::access(path.c_str(), F_OK) != 0) continue;
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
-      const std::string why = dl_message();
+      const std::string why = loader_message();
       // The loader's way of saying that a library finds no room, as under
       // a low address-space limit.
       if (why.find("failed to map segment") != std::string::npos) {

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 extern "C" {
 
@@ -21,6 +23,15 @@ using icecomp_program_main_fn = int (*)(int argc, char** argv);
 }  // extern "C"
 
 namespace icecomp {
+
+// The folder of the running program, from the kernel's link to it; "" when
+// it cannot be read.
+std::string program_folder();
+// Where a module of the program is looked for, in this order: beside the
+// program, then in ../lib/icecomp/ from there.
+std::vector<std::string> module_places(const std::string& folder, const std::string& module);
+// The loader's text for its last failure.
+std::string loader_message();
 
 // GDAL pulls in a BLAS whose thread pool starts when it is loaded and
 // whose idle threads spin for a while on every core, slowing the run's own

@@ -24,34 +24,17 @@ namespace icecomp {
 
 namespace {
 
-// The folder of the running program, from the kernel's link to it.
-std::string program_folder() {
-  std::vector<char> buffer(4096);
-  const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-  if (n <= 0) return {};
-  std::string path(buffer.data(), static_cast<size_t>(n));
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-std::string dl_message() {
-  const char* text = ::dlerror();
-  return text != nullptr ? text : "unknown reason";
-}
-
 region_module load(const std::string& wanted_for) {
   hold_blas_to_one_thread();
   const std::string folder = program_folder();
   if (folder.empty())
     fail(wanted_for,
          "The program's own folder cannot be found, so neither can " + std::string(kRegionModuleName));
-  const std::string candidates[] = {folder + "/" + kRegionModuleName,
-                                    folder + "/../lib/icecomp/" + kRegionModuleName};
-  for (const std::string& path : candidates) {
+  for (const std::string& path : module_places(folder, kRegionModuleName)) {
     if (::access(path.c_str(), F_OK) != 0) continue;
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
-      fail(wanted_for, "The region module " + path + " cannot be loaded (" + dl_message() +
+      fail(wanted_for, "The region module " + path + " cannot be loaded (" + loader_message() +
                            "); reinstall icecomp with its GDAL libraries");
     }
     const auto version =

@@ -3,9 +3,6 @@
 // chart that GDAL cannot read to its end ends the import.
 #include <gtest/gtest.h>
 #include <netcdf.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,52 +10,10 @@
 #include <filesystem>
 
 #include "import_fixtures.h"
+#include "support/silent_server.h"
 
 namespace icecomp::testing {
 namespace {
-
-// A server on 127.0.0.1 that takes connections and never answers: a read
-// that waited for it would hang.
-class silent_server {
- public:
-  silent_server() {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(fd_, 16) != 0 ||
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-      ADD_FAILURE() << "no listening socket";
-    }
-    port_ = ntohs(address.sin_port);
-  }
-  ~silent_server() {
-    if (fd_ >= 0) close(fd_);
-  }
-  silent_server(const silent_server&) = delete;
-  silent_server& operator=(const silent_server&) = delete;
-  // Whether any program connected since the last call (the connections
-  // wait in the queue until taken).
-  bool contacted() const {
-    bool any = false;
-    pollfd p{fd_, POLLIN, 0};
-    while (poll(&p, 1, 0) == 1) {
-      const int c = accept(fd_, nullptr, nullptr);
-      if (c < 0) break;
-      close(c);
-      any = true;
-    }
-    return any;
-  }
-  std::string url(const std::string& file) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + "/" + file;
-  }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-};
 
 // A VRT of 16 × 4 bytes in longitude and latitude (0..16 E, 86..90 N),
 // read raw from `source`.

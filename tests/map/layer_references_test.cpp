@@ -3,9 +3,7 @@
 // that GDAL cannot read to its end draws no picture.
 #include <cpl_conv.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <ogr_spatialref.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,6 +11,7 @@
 
 #include "gdal_fixtures/gdal_fixtures.h"
 #include "map_fixture.h"
+#include "support/silent_server.h"
 #include "support/test_support.h"
 
 namespace icecomp::map {
@@ -47,16 +46,8 @@ TEST(LayerReferences, ALayerThatReadsElsewhereOrIsCutShortDrawsNoPicture) {
   std::filesystem::resize_file(dir.file("shp.shp"), std::filesystem::file_size(dir.file("shp.shp")) - 20);
   icecomp::testing::write_polygon_layer(dir.file("dbf.shp"), land_boxes());
   std::filesystem::resize_file(dir.file("dbf.dbf"), std::filesystem::file_size(dir.file("dbf.dbf")) - 5);
-  // A server that takes the connection and never answers.
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), size), 0);
-  ASSERT_EQ(listen(fd, 16), 0);
-  ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size), 0);
-  const std::string url = "/vsicurl/http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/c.shp";
+  const icecomp::testing::silent_server server;
+  const std::string url = "/vsicurl/" + server.url("c.shp");
 
   struct {
     std::vector<std::string> layer;
@@ -82,7 +73,6 @@ TEST(LayerReferences, ALayerThatReadsElsewhereOrIsCutShortDrawsNoPicture) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_FALSE(icecomp::testing::file_exists(dir.file("map.png"))) << c.layer[1];
   }
-  close(fd);
 }
 
 // PROJ reports a point it cannot transform as a failure: such points split

@@ -2,8 +2,6 @@
 // follows no reference, opens no network location, runs no inline Python,
 // and a mask that GDAL cannot read to its end ends the run.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,34 +9,13 @@
 #include <filesystem>
 
 #include "mask_fixture.h"
+#include "support/silent_server.h"
 #include "support/test_support.h"
 
 namespace icecomp {
 namespace {
 
 using testing::scratch_dir;
-
-// A listening socket on 127.0.0.1 that never answers; its port.
-struct silent_server {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  int port = 0;
-  silent_server() {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(fd, 16) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-      ADD_FAILURE() << "no listening socket";
-    }
-    port = ntohs(address.sin_port);
-  }
-  ~silent_server() {
-    if (fd >= 0) close(fd);
-  }
-  silent_server(const silent_server&) = delete;
-  silent_server& operator=(const silent_server&) = delete;
-};
 
 // A VRT mask of 16 × 4 pixels at 0..16 E, 86..90 N whose codes are named
 // (1 "Central"), its band given by `band` (the subclass and the source).
@@ -86,8 +63,8 @@ TEST(MaskReferences, AMaskThatReadsElsewhereOrIsCutShortEndsTheRunAtOnceChanging
       testing::run_program(testing::example_exe(), {"--out", d, "--size", "0.1", "--years", "1971,1971"}, "");
   ASSERT_EQ(gen.status, 0) << gen.err;
   ASSERT_EQ(testing::run_icecomp({"-y", "1,1971,3,1971", "--quiet"}, d).status, 0);
-  silent_server server;
-  const std::string url = "http://127.0.0.1:" + std::to_string(server.port) + "/mask.tif";
+  testing::silent_server server;
+  const std::string url = server.url("mask.tif");
   testing::write_file(other.file("codes.bin"), std::string(64, char(1)));
   testing::write_file(dir.file("raw.vrt"), mask_vrt(raw_band(other.file("codes.bin"))));
   testing::write_file(dir.file("python.vrt"), mask_vrt(python_band(other.file("marker"))));
