@@ -121,7 +121,8 @@ ring random_ring(std::mt19937& rng, double x0, double y0, double size, int n) {
 }
 
 // Down and up across the whole height 0..1, `teeth` times, between x = 0
-// and x = width: every edge spans the polygon's height.
+// and x = width: every edge but the level one that closes it spans the
+// polygon's height.
 ring comb(int teeth, double width) {
   ring r;
   for (int k = 0; k < teeth; ++k) {
@@ -129,8 +130,6 @@ ring comb(int teeth, double width) {
     r.push_back({width * (2 * k + 1) / (2 * teeth), 0.0});
   }
   r.push_back({width, 1.0});
-  r.push_back({width, 2.0});
-  r.push_back({0.0, 2.0});
   return r;
 }
 

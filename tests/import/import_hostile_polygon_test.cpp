@@ -42,7 +42,8 @@ void replace_marker(const std::string& path, double value) {
   write_file(path, bytes);
 }
 
-// Down and up between 70 and 71 N, `teeth` times from 10 to 20 E.
+// Down and up between 70 and 71 N, `teeth` times from 10 to 20 E: every
+// edge but the last, along 71 N, spans the whole polygon.
 std::string comb_polygon(int teeth) {
   std::string wkt = "POLYGON ((";
   wkt.reserve(size_t(teeth) * 48);
@@ -52,7 +53,7 @@ std::string comb_polygon(int teeth) {
                   10 + 10.0 * (2 * k + 1) / (2 * teeth));
     wkt += point;
   }
-  return wkt + "20 71, 20 72, 10 72, 10 71))";
+  return wkt + "20 71, 10 71))";
 }
 
 TEST(ImportHostilePolygon, RefusedNamingTheChartAndTheFeature) {
