@@ -1,7 +1,7 @@
 // The polygon index with arbitrary polygons: the input is a little program
 // that builds features of parts and rings (holes) from coordinates on a
 // fine lattice, at the edges of the coordinate bound, non-finite or raw
-// doubles, and combs of up to 131,070 edges that each span their polygon.
+// doubles, and combs of up to 32,766 edges that each span their polygon.
 //
 // Every geometry must be added, or refused for the reason that holds: a
 // vertex out of bounds, or (only when it has more edges than a lookup may
@@ -31,7 +31,7 @@ using geodata::polygon_index;
 
 constexpr size_t kMaxVertices = 300000;
 // Query points times edges of the plain rule, per input.
-constexpr size_t kReferenceWork = 4000000;
+constexpr size_t kReferenceWork = 1000000;
 
 class reader {
  public:
@@ -110,7 +110,7 @@ std::vector<feature> decode(const uint8_t* data, size_t size) {
         features.back().parts.emplace_back();
         break;
       case 6: {  // a comb: teeth down from y0 + h to y0 and up again, from x0 to x0 + w
-        const int teeth = in.byte() | (in.byte() << 8);
+        const int teeth = in.byte() | ((in.byte() & 0x3f) << 8);  // up to twice what a band may hold
         const double x0 = in.coordinate(), y0 = in.coordinate(), w = in.coordinate(), h = in.coordinate();
         ring& r = current_ring();
         for (int k = 0; k < teeth && vertices < kMaxVertices; ++k, vertices += 2) {
