@@ -162,6 +162,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace icecomp::fuzz;
   if (size < 2) return -1;
   geodata::start_gdal();
+  static const bool one_core = (use_one_core(), true);
+  (void)one_core;
   static const scratch_folder folder;
   static const std::string fixed = [] {
     raster_plan plan;
