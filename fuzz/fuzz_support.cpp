@@ -1,6 +1,7 @@
 #include "fuzz_support.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +14,14 @@ namespace icecomp::fuzz {
 void finding(const std::string& what) {
   std::fprintf(stderr, "FINDING: %s\n", what.c_str());
   std::abort();
+}
+
+void use_one_core() {
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  const int cpu = ::sched_getcpu();
+  CPU_SET(cpu >= 0 ? cpu : 0, &one);
+  if (::sched_setaffinity(0, sizeof one, &one) != 0) finding("cannot keep the fuzzer to one core");
 }
 
 scratch_file::scratch_file(std::string_view tag) {

@@ -35,6 +35,12 @@ inline void require(bool condition, const std::string& what) {
   if (!condition) finding(what);
 }
 
+// Keeps the calling thread, and so the worker pools it starts, to one core.
+// The fuzzer traces the comparisons of the code under test into tables that
+// every thread shares; many threads at once contend for them so that a run
+// on all cores is far slower than one on a single core.
+void use_one_core();
+
 // A file in the temp folder that each iteration overwrites with its input;
 // created on first use, removed when the process ends.
 class scratch_file {

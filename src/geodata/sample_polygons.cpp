@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 
 #include "base/fatal_error.h"
 #include "geodata/polygon_index.h"
@@ -39,7 +40,10 @@ std::vector<int32_t> sample_polygons(OGRLayer& layer, const sample_points& point
     if (geometry == nullptr || !polygon_index::holds_polygon(*geometry)) continue;
     ++polygons_seen;
     const int32_t cls = classify(*feature);
-    if (cls >= 0) index.add(*geometry, cls);
+    if (cls < 0) continue;
+    const polygon_index::outcome added = index.add(*geometry, cls);
+    if (added == polygon_index::outcome::bad_coordinate || added == polygon_index::outcome::too_intricate)
+      fail(where, "feature " + std::to_string(feature->GetFID()) + " " + polygon_index::refusal(added));
   }
   // A damaged file ends the loop early as if the layer ended there.
   fail_on_gdal_failure_since(read_mark, where);

@@ -98,7 +98,9 @@ std::vector<region_def> pair_flags(const std::string& values, const std::string&
     // A number written as 3.0 or 3.000000e+00 by a driver is still code 3.
     double as_double = 0;
     std::istringstream one(v);
-    if (!(one >> as_double) || as_double != static_cast<int32_t>(as_double) ||
+    // Range first: converting a number beyond int's range is undefined.
+    if (!(one >> as_double) || !(as_double >= kRegionCodeLowest && as_double <= kRegionCodeHighest) ||
+        as_double != static_cast<int32_t>(as_double) ||
         !parse_code(std::to_string(static_cast<int32_t>(as_double)), d.code)) {
       fail(where, "flag_values holds '" + v + "', not a code within -32767..32767");
     }
