@@ -28,6 +28,8 @@
 #include "fuzz_support.h"
 #include "geodata/dataset.h"
 #include "regions/read_mask.h"
+#include "threads/worker_pool.h"
+#include "threads/worker_pool.h"
 
 namespace icecomp::fuzz {
 namespace {
@@ -214,7 +216,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::vector<std::string> warnings;
   try {
-    const region_mask mask = regions::read_region_mask(source, warnings);
+    // One thread: the fuzzer's comparison tracing from every thread of a
+    // pool contends, so that one read would take seconds.
+    worker_pool pool(1);
+    const region_mask mask = regions::read_region_mask(source, warnings, pool);
     check_mask(mask, source.path);
   } catch (const fatal_error& e) {
     require(e.status() == kExitError, "status " + std::to_string(e.status()) + ": " + e.message());

@@ -23,6 +23,7 @@
 #include "fuzz_support.h"
 #include "geodata/dataset.h"
 #include "geodata/sampling.h"
+#include "threads/worker_pool.h"
 
 namespace icecomp::fuzz {
 namespace {
@@ -100,8 +101,9 @@ OGRSpatialReference system_of(int epsg) {
 }
 
 const sampled_points& points() {
-  static const sampled_points kept{geodata::sample_points(system_of(4326), "EPSG:4326"),
-                                   geodata::sample_points(system_of(3411), "EPSG:3411")};
+  static worker_pool pool(1);
+  static const sampled_points kept{geodata::sample_points(system_of(4326), "EPSG:4326", pool),
+                                   geodata::sample_points(system_of(3411), "EPSG:3411", pool)};
   return kept;
 }
 

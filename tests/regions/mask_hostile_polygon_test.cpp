@@ -36,8 +36,9 @@ TEST(MaskHostilePolygon, RefusedNamingTheMaskAndTheFeature) {
     spec.features.insert(spec.features.begin() + 1, {c.wkt, {{"name", "Kara"}}});
     testing::write_polygon_layer(dir.file(c.name), spec);
     std::vector<std::string> warnings;
+    worker_pool pool;
     const fatal_error e = testing::expect_fatal([&] {
-      regions::read_region_mask({dir.file(c.name), "", "name"}, warnings);
+      regions::read_region_mask({dir.file(c.name), "", "name"}, warnings, pool);
     });
     EXPECT_EQ(e.status(), 2);
     EXPECT_EQ(e.where(), "region mask " + dir.file(c.name));
