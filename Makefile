@@ -49,16 +49,20 @@ sanitize:
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
 # The suites that run threads (the worker pool, the read-ahead, the writers'
-# pipelines, the sampling layer over GDAL data) built with ThreadSanitizer,
-# run JOBS at a time, the longest first (geodata_tests without the lock-order
-# check: see tools/tsan_suites.sh).
-TSAN_SUITES := ingest_tests output_tests geodata_tests base_tests
+# pipelines, the sampling layer over GDAL data, and the importer's and the
+# region masks' placing of charts and masks on its pool, in-process) built
+# with ThreadSanitizer, run JOBS at a time, the longest first (the GDAL
+# suites without the lock-order check: see tools/tsan_suites.sh).
+TSAN_SUITES := ingest_tests output_tests geodata_tests base_tests \
+  import_tests=ChartCells.*:RasterChart.*:ImportHostilePolygon.*:RegionalFile.* \
+  regions_tests=ReadMask.*:RegionNames.*:MaskHostilePolygon.*:FlagValues.*
+TSAN_TARGETS := $(foreach s,$(TSAN_SUITES),$(firstword $(subst =, ,$(s))))
 tsan:
 	@./tools/deps.sh --with-clang
 	@test -f build-tsan/CMakeCache.txt || cmake -S . -B build-tsan $(GENERATOR) \
 	  $(SANITIZER_BUILD) -DICECOMP_TSAN=ON -DICECOMP_BENCH=OFF -DICECOMP_WERROR=ON
-	cmake --build build-tsan -j $(JOBS) --target $(TSAN_SUITES)
-	./tools/tsan_suites.sh build-tsan $(JOBS) $(TSAN_SUITES)
+	cmake --build build-tsan -j $(JOBS) --target $(TSAN_TARGETS)
+	./tools/tsan_suites.sh build-tsan $(JOBS) $(foreach s,$(TSAN_SUITES),'$(s)')
 
 # libFuzzer targets, each run for FUZZ_SECONDS on its seed corpus, JOBS at a time.
 fuzz:

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 
 namespace icecomp::geodata {
 
@@ -42,14 +43,17 @@ bool in_bounds(double v) { return std::abs(v) <= polygon_index::kMaxCoordinate; 
 
 }  // namespace
 
-const char* polygon_index::refusal(outcome o) {
+std::string polygon_index::refusal(outcome o) {
   switch (o) {
-    case outcome::bad_coordinate:
-      return "has a vertex that is not a number, infinite or beyond 1e12 in size, far off the Earth in any "
-             "system; mend or remove that feature";
+    case outcome::bad_coordinate: {
+      // The bound is a power of ten, written as one: 1e12.
+      const std::string bound = "1e" + std::to_string(std::lround(std::log10(kMaxCoordinate)));
+      return "has a vertex that is not a number, infinite or beyond " + bound +
+             " in size, far off the Earth in any system; mend or remove that feature";
+    }
     case outcome::too_intricate:
-      return "is a polygon too intricate to sample: more than 16384 of its edges lie side by side across "
-             "its height; simplify it or split it into smaller features";
+      return "is a polygon too intricate to sample: more than " + std::to_string(kMaxBandEdges) +
+             " of its edges lie side by side across its height; simplify it or split it into smaller features";
     case outcome::added:
     case outcome::no_polygon:
       break;

@@ -15,6 +15,7 @@
 #include <ogr_geometry.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace icecomp::geodata {
@@ -37,7 +38,7 @@ class polygon_index {
   };
   // Why a geometry was refused, as the rest of a sentence that begins with
   // the feature's name and says what to do.
-  static const char* refusal(outcome o);
+  static std::string refusal(outcome o);
 
   // Adds the rings of `geometry` (polygons, multipolygons, curved ones
   // made linear, collections of them) as one polygon of class `cls`.
