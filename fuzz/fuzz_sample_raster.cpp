@@ -7,6 +7,7 @@
 // Besides crashes and sanitizer reports, the run must end normally or with
 // a status-2 error naming the raster; every sample then holds NaN or the
 // value of one of the raster's pixels, never its nodata value.
+#include <cpl_vsi.h>
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>
 
@@ -157,9 +158,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t nodata_kind = in.byte();
   const double nodata_raw = in.raw();
 
-  GDALDriver* mem = GetGDALDriverManager()->GetDriverByName("MEM");
-  require(mem != nullptr, "no MEM driver");
-  std::unique_ptr<GDALDataset, dataset_closer> ds(mem->Create("", width, height, 1, type, nullptr));
+  // Only the chart drivers are registered (geodata/dataset.h), so the
+  // raster is a GeoTIFF in GDAL's memory file system, removed after the
+  // input (the guard outlives the data set).
+  static const char* const kPath = "/vsimem/fuzz_sample_raster.tif";
+  struct removed_after {
+    ~removed_after() { VSIUnlink(kPath); }
+  } const guard;
+  GDALDriver* gtiff = GetGDALDriverManager()->GetDriverByName("GTiff");
+  require(gtiff != nullptr, "no GTiff driver");
+  std::unique_ptr<GDALDataset, dataset_closer> ds(gtiff->Create(kPath, width, height, 1, type, nullptr));
   require(ds != nullptr, "cannot create the raster");
   ds->SetGeoTransform(transform.data());
   const OGRSpatialReference& srs = polar ? all.polar.srs() : all.geographic.srs();
