@@ -65,35 +65,6 @@ grid_window append_window(const import_settings& s, const std::optional<entry_ma
   return *w;
 }
 
-// The files a chart's name may read besides the name itself: the file in
-// GDAL's syntax for a part of a file (NETCDF:"file":var, GTIFF_DIR:1:file,
-// GPKG:file:table: any text between colons, or between quotes) and the
-// archive or compressed file under a /vsi prefix (/vsizip/a.zip/b.shp,
-// /vsigzip/a.tif.gz: each leading part of the path after the prefix).
-std::vector<std::string> files_named_in(const std::string& chart) {
-  std::vector<std::string> out;
-  std::vector<size_t> starts = {0}, ends = {chart.size()};
-  for (size_t k = 0; k < chart.size(); ++k) {
-    if (chart[k] == ':' || chart[k] == '"') {
-      starts.push_back(k + 1);
-      ends.push_back(k);
-    }
-  }
-  for (size_t b : starts)
-    for (size_t e : ends)
-      if (e > b && !(b == 0 && e == chart.size())) out.push_back(chart.substr(b, e - b));
-  if (chart.rfind("/vsi", 0) == 0) {
-    const size_t prefix_end = chart.find('/', 1);
-    for (size_t slash = chart.find('/', prefix_end + 1); prefix_end != std::string::npos;
-         slash = chart.find('/', slash + 1)) {
-      out.push_back(
-          chart.substr(prefix_end + 1, slash == std::string::npos ? slash : slash - prefix_end - 1));
-      if (slash == std::string::npos) break;
-    }
-  }
-  return out;
-}
-
 // Locks the folders of the regional file and the control list, as icecomp
 // locks its output folders, and says what it cleared there of the imports
 // and runs that ended before their commit.
@@ -145,10 +116,7 @@ void run_import(const std::vector<std::string_view>& args, console& progress, co
   const size_t kept_records = records.size();
 
   // No output may be one of the inputs.
-  for (const std::string& chart : s.charts) {
-    outputs.require_not_input(chart, "chart");
-    for (const std::string& file : files_named_in(chart)) outputs.require_not_input(file, "chart");
-  }
+  for (const std::string& chart : s.charts) outputs.require_not_inside(chart, "chart");
   if (!s.codes.empty()) outputs.require_not_input(s.codes, "code table");
 
   // One pool for the sampling of every chart: --threads, or every core.

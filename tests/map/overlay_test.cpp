@@ -200,6 +200,7 @@ TEST_F(OverlayMap, ThePictureReplacesNoLayerItWasDrawnFrom) {
       {"--regions", "regions.geojson", "-o", "./regions.geojson"},
       {"--regions", "plain.tif", "--regions-names", "names.txt", "-o", "plain.tif"},
       {"--regions", "plain.tif", "--regions-names", "names.txt", "-o", "names.txt"},
+      {"--regions", "GTIFF_DIR:1:plain.tif", "--regions-names", "names.txt", "-o", "plain.tif"},
   };
   const auto before = icecomp::testing::folder_copy(dir);
   for (const auto& c : cases) {
