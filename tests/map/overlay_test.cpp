@@ -162,10 +162,21 @@ TEST_F(OverlayMap, ALayerThatCannotBeReadEndsTheRunAndWritesNoPicture) {
   regions.field_names = {"name"};
   regions.features = {{"POLYGON ((0 60, 10 60, 10 70, 0 60))", {{"name", "a"}}}};
   icecomp::testing::write_polygon_layer(dir.file("regions.geojson"), regions);
+  icecomp::testing::raster_spec mask;
+  mask.srs_wkt = icecomp::testing::wgs84_wkt();
+  mask.transform = {0, 1, 0, 90, 0, -1};
+  mask.width = 360;
+  mask.height = 30;
+  mask.values.assign(360 * 30, 1);
+  icecomp::testing::write_raster(dir.file("plain.tif"), mask);
+  icecomp::testing::write_file(dir.file("bad_names.txt"), "1,First\nnot a line\n");
   struct {
     std::vector<std::string> args;
     std::string first_line;
   } cases[] = {
+      // A fault of the names file names that file, not the mask.
+      {{"--regions", "plain.tif", "--regions-names", "bad_names.txt"}, "region names bad_names.txt, line 2"},
+      {{"--regions", "plain.tif", "--regions-names", "missing.txt"}, "region names missing.txt"},
       {{"--coast", "missing.geojson"}, "option --coast missing.geojson"},
       {{"--coast", "broken.geojson"}, "option --coast broken.geojson"},
       {{"--regions", "broken.geojson"}, "option --regions broken.geojson"},
