@@ -73,11 +73,13 @@ bool holds_any(const std::string& text, const char* const* begin, const char* co
 }
 
 // A name that reaches the network anywhere inside it (/vsizip//vsicurl/…,
-// NETCDF:"http://…":var).
+// NETCDF:"http://…":var). The "://" right after a quote is GDAL's syntax
+// for a variable of an HDF5 file (HDF5:"file"://var), not a URL's.
 bool names_network(const std::string& path) {
   const std::string l = lower(path);
-  return l.find("://") != std::string::npos ||
-         holds_any(l, std::begin(kNetworkPrefixes), std::end(kNetworkPrefixes));
+  for (size_t at = l.find("://"); at != std::string::npos; at = l.find("://", at + 1))
+    if (at == 0 || l[at - 1] != '"') return true;
+  return holds_any(l, std::begin(kNetworkPrefixes), std::end(kNetworkPrefixes));
 }
 
 bool names_references(const std::string& path) {

@@ -4,6 +4,8 @@
 #include <hdf5_hl.h>
 
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace icecomp::testing {
 
@@ -72,6 +74,21 @@ void write_chart_with_external_values(const std::string& path, const std::string
   H5Sclose(space);
   H5Dclose(dlat);
   H5Dclose(dlon);
+  check(H5Fclose(file), "close");
+}
+
+void write_hdf5_two_variables(const std::string& path) {
+  const hid_t file = checked(H5Fcreate(path.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT), "create");
+  const hsize_t dims[2] = {4, 16};
+  const hid_t space = checked(H5Screate_simple(2, dims, nullptr), "space");
+  for (const auto& [name, value] : {std::pair{"a", 30}, std::pair{"b", 70}}) {
+    const std::vector<unsigned char> values(64, static_cast<unsigned char>(value));
+    const hid_t d =
+        checked(H5Dcreate2(file, name, H5T_STD_U8LE, space, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT), name);
+    check(H5Dwrite(d, H5T_NATIVE_UCHAR, H5S_ALL, H5S_ALL, H5P_DEFAULT, values.data()), name);
+    H5Dclose(d);
+  }
+  H5Sclose(space);
   check(H5Fclose(file), "close");
 }
 

@@ -12,4 +12,8 @@ namespace icecomp::testing {
 // std::runtime_error.
 void write_chart_with_external_values(const std::string& path, const std::string& values_file);
 
+// A plain HDF5 file of two 16 × 4 byte variables, `a` all 30 and `b` all
+// 70, which GDAL lists as the subdata sets HDF5:"path"://a and ://b.
+void write_hdf5_two_variables(const std::string& path);
+
 }  // namespace icecomp::testing

@@ -166,6 +166,7 @@ TEST(ImportReferences, ChartsThatReadOtherFilesOrTheNetworkOrAreCutShortAreRefus
       {f.server.url("chart.geojson"), network},
       {"/vsizip//vsicurl/" + f.server.url("charts.zip") + "/a_20100301.shp", network},
       {"NETCDF:\"" + f.server.url("conc.nc") + "\":ice_conc", network},
+      {"HDF5:\"" + f.server.url("conc.h5") + "\"://ice_conc", network},
       {"/vsisparse/" + dir.file("raw_20100301.vrt"), "made of pieces of other files"},
       {"kml_20100301.kml", "(KML), not one of the formats read"},
       {"hfa_20100301.img", "(HFA), not one of the formats read"},
