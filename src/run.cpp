@@ -109,7 +109,7 @@ prepared_outputs prepare(const run_settings& settings, const std::vector<period_
     outputs.require_not_input(entry.fname, "regional grid file");
   outputs.require_not_input(kArchiveConcentrations, "blended archive");
   outputs.require_not_input(kArchiveSources, "blended archive");
-  if (!settings.regions_file.empty()) outputs.require_not_input(settings.regions_file, "region mask");
+  if (!settings.regions_file.empty()) outputs.require_not_inside(settings.regions_file, "region mask");
   if (!settings.regions_names_file.empty())
     outputs.require_not_input(settings.regions_names_file, "region names");
 

@@ -109,6 +109,43 @@ void output_set::require_not_input(const std::string& input, const std::string& 
   }
 }
 
+namespace {
+
+// The files a name that GDAL opens may read besides the name itself: the
+// file in GDAL's syntax for a part of a file (NETCDF:"file":var, GTIFF_DIR:1:file,
+// GPKG:file:table: any text between colons, or between quotes) and the
+// archive or compressed file under a /vsi prefix (/vsizip/a.zip/b.shp,
+// /vsigzip/a.tif.gz: each leading part of the path after the prefix).
+std::vector<std::string> files_named_in(const std::string& name) {
+  std::vector<std::string> out;
+  std::vector<size_t> starts = {0}, ends = {name.size()};
+  for (size_t k = 0; k < name.size(); ++k) {
+    if (name[k] == ':' || name[k] == '"') {
+      starts.push_back(k + 1);
+      ends.push_back(k);
+    }
+  }
+  for (size_t b : starts)
+    for (size_t e : ends)
+      if (e > b && !(b == 0 && e == name.size())) out.push_back(name.substr(b, e - b));
+  if (name.rfind("/vsi", 0) == 0) {
+    const size_t prefix_end = name.find('/', 1);
+    for (size_t slash = name.find('/', prefix_end + 1); prefix_end != std::string::npos;
+         slash = name.find('/', slash + 1)) {
+      out.push_back(name.substr(prefix_end + 1, slash == std::string::npos ? slash : slash - prefix_end - 1));
+      if (slash == std::string::npos) break;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void output_set::require_not_inside(const std::string& input, const std::string& role) const {
+  require_not_input(input, role);
+  for (const std::string& file : files_named_in(input)) require_not_input(file, role);
+}
+
 void output_set::close(out_file& file) { file.close(); }
 
 void output_set::abandon() noexcept {

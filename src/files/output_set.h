@@ -60,6 +60,11 @@ class output_set {
   // Ends the run when a final name of the set is the same file (device and
   // inode) as `input`, which `role` describes ("control list", ...).
   void require_not_input(const std::string& input, const std::string& role) const;
+  // The same for an input that GDAL opens by a name that may hold its file
+  // inside (NETCDF:"file":var, GTIFF_DIR:1:file, GPKG:file:table,
+  // /vsizip/a.zip/b.shp, /vsigzip/a.tif.gz): neither the name nor any file
+  // inside it may be an output.
+  void require_not_inside(const std::string& input, const std::string& role) const;
 
   // Closes a file of the set, checked: a failure ends the run naming it.
   void close(out_file& file);

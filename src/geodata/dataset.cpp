@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/fatal_error.h"
+#include "geodata/hdf5_references.h"
 
 namespace icecomp::geodata {
 
@@ -72,11 +73,13 @@ bool holds_any(const std::string& text, const char* const* begin, const char* co
 }
 
 // A name that reaches the network anywhere inside it (/vsizip//vsicurl/…,
-// NETCDF:"http://…":var).
+// NETCDF:"http://…":var). The "://" right after a quote is GDAL's syntax
+// for a variable of an HDF5 file (HDF5:"file"://var), not a URL's.
 bool names_network(const std::string& path) {
   const std::string l = lower(path);
-  return l.find("://") != std::string::npos ||
-         holds_any(l, std::begin(kNetworkPrefixes), std::end(kNetworkPrefixes));
+  for (size_t at = l.find("://"); at != std::string::npos; at = l.find("://", at + 1))
+    if (at == 0 || l[at - 1] != '"') return true;
+  return holds_any(l, std::begin(kNetworkPrefixes), std::end(kNetworkPrefixes));
 }
 
 bool names_references(const std::string& path) {
@@ -272,10 +275,28 @@ bool is_side_file(const std::string& file, const std::string& named, bool folder
   return lower(f.filename().string()).rfind(lower(n.stem().string()) + ".", 0) == 0;
 }
 
+// An HDF5 file (NetCDF-4) may take a variable's values from any other
+// file, which GDAL does not list: each file the data set reads is asked.
+void check_hdf5_references(GDALDataset& dataset, const std::string& path) {
+  const std::string driver = dataset.GetDriver() != nullptr ? dataset.GetDriver()->GetDescription() : "";
+  if (driver != "netCDF" && driver != "HDF5" && driver != "HDF5Image") return;
+  char** files = dataset.GetFileList();
+  std::string reference;
+  for (char** f = files; f != nullptr && *f != nullptr && reference.empty(); ++f)
+    reference = hdf5_reference(*f);
+  CSLDestroy(files);
+  if (!reference.empty()) {
+    fail(path, "reads other files (its " + reference +
+                   "), and such references are not followed; give a chart that holds its own data, or allow "
+                   "references with --allow-references");
+  }
+}
+
 // Ends the run when the data set reads a file other than the one named and
 // its side files: a side file may name another (a GeoTIFF's .aux.xml names
 // the file of its overviews).
 void check_files_read(GDALDataset& dataset, const std::string& path) {
+  check_hdf5_references(dataset, path);
   const std::string named = named_file(path);
   if (named.empty()) return;
   VSIStatBufL stat;

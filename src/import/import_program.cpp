@@ -10,13 +10,13 @@
 #include "base/warning.h"
 #include "files/folder_locks.h"
 #include "files/output_set.h"
-#include "threads/worker_pool.h"
 #include "geodata/sample_points.h"
 #include "import/chart_cells.h"
 #include "import/control_list.h"
 #include "import/grid_window.h"
 #include "import/import_options.h"
 #include "import/regional_file.h"
+#include "threads/worker_pool.h"
 
 namespace icecomp::import {
 
@@ -116,7 +116,7 @@ void run_import(const std::vector<std::string_view>& args, console& progress, co
   const size_t kept_records = records.size();
 
   // No output may be one of the inputs.
-  for (const std::string& chart : s.charts) outputs.require_not_input(chart, "chart");
+  for (const std::string& chart : s.charts) outputs.require_not_inside(chart, "chart");
   if (!s.codes.empty()) outputs.require_not_input(s.codes, "code table");
 
   // One pool for the sampling of every chart: --threads, or every core.

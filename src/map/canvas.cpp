@@ -63,7 +63,7 @@ void canvas::write_png(const std::string& path, const std::vector<std::string>& 
   require_output_folder(path, "map picture");
   output_set outputs;
   const std::string temporary = outputs.create_path(path, "map picture");
-  for (const std::string& input : inputs) outputs.require_not_input(input, "input");
+  for (const std::string& input : inputs) outputs.require_not_inside(input, "input");
   cairo_status_t status = CAIRO_STATUS_SUCCESS;
   {
     // cairo makes the file anew: a signal waits until it is written.

@@ -109,6 +109,9 @@ void draw_map(map_options options, std::FILE* out) {
         read_region_layer(options.regions, options.regions_field, options.regions_names, pool.threads());
     overlays.regions = &regions;
   }
+  // Nor any layer or names file it is drawn with.
+  for (const std::string* layer : {&options.coast, &options.regions, &options.regions_names})
+    if (!layer->empty()) run_files.push_back(*layer);
   canvas picture(layout.width, layout.height);
   draw_month_map(picture, grid, layout, projection, pool, overlays);
   picture.write_png(output, run_files);

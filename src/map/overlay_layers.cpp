@@ -112,6 +112,8 @@ shape_layer read_region_layer(const std::string& path, const std::string& label_
   try {
     mask = read_region_mask_file(path, names_path, "", threads, warnings);
   } catch (const fatal_error& e) {
+    // A fault of the names file is told as it is, naming that file.
+    if (e.where().rfind("region names ", 0) == 0) throw;
     throw fatal_error(
         e.status(), "option --regions " + path,
         "is neither a line or polygon layer nor a region mask GDAL reads (" + e.message() + ")");

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "gdal_fixtures/gdal_fixtures.h"
+#include "gdal_fixtures/hdf5_fixtures.h"
 #include "support/test_support.h"
 
 namespace icecomp::geodata {
@@ -183,6 +184,22 @@ TEST(SamplePolygons, LayerWithoutPolygonsOrSystemEndsTheRun) {
   testing::write_polygon_layer(dir.file("nosrs.shp"), classed_layer("", {classed(box(0, 70, 1, 71), 1)}));
   auto ds = open_dataset(dir.file("nosrs.shp"), dataset_kind::vector);
   EXPECT_THROW(layer_srs(*ds->GetLayer(0), dir.file("nosrs.shp")), fatal_error);
+}
+
+// GDAL names an HDF5 variable HDF5:"FILE"://NAME; the "://" of that syntax
+// is no URL.
+TEST(OpenDataset, AnHdf5VariableOpensByGdalsOwnName) {
+  testing::scratch_dir dir;
+  testing::write_hdf5_two_variables(dir.file("two.h5"));
+  for (const auto& [name, value] : {std::pair{"a", 30}, std::pair{"b", 70}}) {
+    const std::string subdataset = "HDF5:\"" + dir.file("two.h5") + "\"://" + name;
+    const dataset_ptr ds = open_subdataset(dir.file("two.h5"), subdataset, dataset_kind::raster);
+    ASSERT_EQ(ds->GetRasterXSize(), 16) << subdataset;
+    double pixel = 0;
+    ASSERT_EQ(ds->GetRasterBand(1)->RasterIO(GF_Read, 3, 2, 1, 1, &pixel, 1, 1, GDT_Float64, 0, 0, nullptr),
+              CE_None);
+    EXPECT_EQ(pixel, value) << subdataset;
+  }
 }
 
 TEST(OpenDataset, FailureNamesTheFile) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "gdal_fixtures/hdf5_fixtures.h"
 #include "import_fixtures.h"
 #include "support/silent_server.h"
 
@@ -139,6 +140,8 @@ TEST(ImportReferences, ChartsThatReadOtherFilesOrTheNetworkOrAreCutShortAreRefus
   write_file(dir.file("ovr_20100301.tif.aux.xml"),
              "<PAMDataset><Metadata domain=\"OVERVIEWS\"><MDI key=\"OVERVIEW_FILE\">" +
                  f.other.file("secret.tif") + "</MDI></Metadata></PAMDataset>\n");
+  // A NetCDF-4 chart whose variable keeps its values in a file elsewhere.
+  write_chart_with_external_values(dir.file("ext_20100301.nc"), f.other.file("secret.bin"));
   // Shapefiles cut short: the last polygon's bytes, the last record's.
   write_three_box_chart(dir.file("shp_20100301.shp"));
   cut(dir.file("shp_20100301.shp"), 40);
@@ -148,6 +151,8 @@ TEST(ImportReferences, ChartsThatReadOtherFilesOrTheNetworkOrAreCutShortAreRefus
 
   const std::string vrt_refused = "is a Virtual Raster (VRT), which reads the files or URLs named inside it";
   const std::string network = "names a network location, which is not read";
+  const std::string external =
+      "reads other files (its variable /ice takes its values from " + f.other.file("secret.bin") + ")";
   struct {
     std::string chart;
     std::string message;
@@ -161,10 +166,14 @@ TEST(ImportReferences, ChartsThatReadOtherFilesOrTheNetworkOrAreCutShortAreRefus
       {f.server.url("chart.geojson"), network},
       {"/vsizip//vsicurl/" + f.server.url("charts.zip") + "/a_20100301.shp", network},
       {"NETCDF:\"" + f.server.url("conc.nc") + "\":ice_conc", network},
+      {"HDF5:\"" + f.server.url("conc.h5") + "\"://ice_conc", network},
       {"/vsisparse/" + dir.file("raw_20100301.vrt"), "made of pieces of other files"},
       {"kml_20100301.kml", "(KML), not one of the formats read"},
       {"hfa_20100301.img", "(HFA), not one of the formats read"},
       {"ovr_20100301.tif", "reads " + f.other.file("secret.tif") + ", a file other than the one named"},
+      {"ext_20100301.nc", external},
+      {"NETCDF:\"ext_20100301.nc\":ice", external},
+      {"NETCDF:ext_20100301.nc:ice", external},
       {"shp_20100301.shp", "cannot be read to its end"},
       {"dbf_20100301.shp", "cannot be read to its end"},
   };

@@ -50,6 +50,16 @@ TEST(ImportSafety, EveryFailureNamesItsFileAndChangesNothing) {
   write_sigrid_chart(dir.file("undated.shp"), f.wgs84,
                      {sigrid_polygon("I", "92", box_polygon(f.wgs84, 10, 70, 11, 71))});
   write_file(dir.file("codes.txt"), "9+ 95\nten 10 percent\n");
+  // Rasters that a chart may name in GDAL's syntax for a part of a file.
+  raster_spec raster;
+  raster.srs_wkt = f.wgs84;
+  raster.transform = {0, 1, 0, 90, 0, -1};
+  raster.width = 16;
+  raster.height = 4;
+  raster.values.assign(64, 50);
+  write_raster(dir.file("conc_20100301.tif"), raster);
+  raster.driver = "netCDF";
+  write_raster(dir.file("conc_20100301.nc"), raster);
   write_sigrid_chart(dir.file("odd_20100301.shp"), f.wgs84,
                      {sigrid_polygon("I", "7x", box_polygon(f.wgs84, 10, 70, 11, 71)),
                       sigrid_polygon("I", "92", box_polygon(f.wgs84, 11, 70, 12, 71))});
@@ -77,6 +87,11 @@ TEST(ImportSafety, EveryFailureNamesItsFileAndChangesNothing) {
       {{"--append", "good_20100301.shp"}, "--append", "Needs the window of cis.grd"},
       {{"--append", "--window", "0,0,3,3", "good_20100301.shp"}, "cis.grd", "cut short"},
       {{"--out", "good_20100301.shp", "good_20100301.shp"}, "", "chart"},
+      // The output may not be the file of a chart named as a part of it.
+      {{"--out", "conc_20100301.nc", "NETCDF:\"conc_20100301.nc\":Band1"}, "", "chart 'conc_20100301.nc'"},
+      {{"--out", "conc_20100301.nc", "NETCDF:conc_20100301.nc:Band1"}, "", "chart 'conc_20100301.nc'"},
+      {{"--out", "conc_20100301.tif", "GTIFF_DIR:1:conc_20100301.tif"}, "", "chart 'conc_20100301.tif'"},
+      {{"--out", "conc_20100301.tif", "/vsigzip/conc_20100301.tif"}, "", "chart 'conc_20100301.tif'"},
       {{"--out", "x\ny.grd", "good_20100301.shp"}, "--out x?y.grd", "control character"},
   };
   for (const auto& c : cases) {

@@ -162,10 +162,21 @@ TEST_F(OverlayMap, ALayerThatCannotBeReadEndsTheRunAndWritesNoPicture) {
   regions.field_names = {"name"};
   regions.features = {{"POLYGON ((0 60, 10 60, 10 70, 0 60))", {{"name", "a"}}}};
   icecomp::testing::write_polygon_layer(dir.file("regions.geojson"), regions);
+  icecomp::testing::raster_spec mask;
+  mask.srs_wkt = icecomp::testing::wgs84_wkt();
+  mask.transform = {0, 1, 0, 90, 0, -1};
+  mask.width = 360;
+  mask.height = 30;
+  mask.values.assign(360 * 30, 1);
+  icecomp::testing::write_raster(dir.file("plain.tif"), mask);
+  icecomp::testing::write_file(dir.file("bad_names.txt"), "1,First\nnot a line\n");
   struct {
     std::vector<std::string> args;
     std::string first_line;
   } cases[] = {
+      // A fault of the names file names that file, not the mask.
+      {{"--regions", "plain.tif", "--regions-names", "bad_names.txt"}, "region names bad_names.txt, line 2"},
+      {{"--regions", "plain.tif", "--regions-names", "missing.txt"}, "region names missing.txt"},
       {{"--coast", "missing.geojson"}, "option --coast missing.geojson"},
       {{"--coast", "broken.geojson"}, "option --coast broken.geojson"},
       {{"--regions", "broken.geojson"}, "option --regions broken.geojson"},
@@ -176,6 +187,38 @@ TEST_F(OverlayMap, ALayerThatCannotBeReadEndsTheRunAndWritesNoPicture) {
     EXPECT_EQ(r.status, 2) << c.first_line;
     EXPECT_EQ(r.err.substr(0, c.first_line.size()), c.first_line) << r.err;
     EXPECT_FALSE(icecomp::testing::file_exists(dir.file("map.png")));
+  }
+}
+
+// The picture never replaces a layer or names file it was drawn with.
+TEST_F(OverlayMap, ThePictureReplacesNoLayerItWasDrawnFrom) {
+  icecomp::testing::polygon_layer_spec regions;
+  regions.driver = "GeoJSON";
+  regions.srs_wkt = icecomp::testing::wgs84_wkt();
+  regions.field_names = {"name"};
+  regions.features = {{"POLYGON ((0 60, 10 60, 10 70, 0 60))", {{"name", "a"}}}};
+  icecomp::testing::write_polygon_layer(dir.file("regions.geojson"), regions);
+  icecomp::testing::raster_spec mask;
+  mask.srs_wkt = icecomp::testing::wgs84_wkt();
+  mask.transform = {0, 1, 0, 90, 0, -1};
+  mask.width = 360;
+  mask.height = 30;
+  mask.values.assign(360 * 30, 1);
+  icecomp::testing::write_raster(dir.file("plain.tif"), mask);
+  icecomp::testing::write_file(dir.file("names.txt"), "1,First\n");
+  const std::vector<std::string> cases[] = {
+      {"--coast", "regions.geojson", "-o", "regions.geojson"},
+      {"--regions", "regions.geojson", "-o", "./regions.geojson"},
+      {"--regions", "plain.tif", "--regions-names", "names.txt", "-o", "plain.tif"},
+      {"--regions", "plain.tif", "--regions-names", "names.txt", "-o", "names.txt"},
+      {"--regions", "GTIFF_DIR:1:plain.tif", "--regions-names", "names.txt", "-o", "plain.tif"},
+  };
+  const auto before = icecomp::testing::folder_copy(dir);
+  for (const auto& c : cases) {
+    const auto r = draw(c);
+    EXPECT_EQ(r.status, 2) << c.back();
+    EXPECT_NE(r.err.find("is also an input of this run"), std::string::npos) << r.err;
+    EXPECT_EQ(icecomp::testing::changes(before, icecomp::testing::folder_copy(dir)), "") << c.back();
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "gdal_fixtures/hdf5_fixtures.h"
 #include "mask_fixture.h"
 #include "support/silent_server.h"
 #include "support/test_support.h"
@@ -83,6 +84,8 @@ TEST(MaskReferences, AMaskThatReadsElsewhereOrIsCutShortEndsTheRunAtOnceChanging
   testing::write_file(dir.file("ovr.tif.aux.xml"),
                       "<PAMDataset><Metadata domain=\"OVERVIEWS\"><MDI key=\"OVERVIEW_FILE\">" +
                           other.file("secret.tif") + "</MDI></Metadata></PAMDataset>\n");
+  // A NetCDF-4 mask whose variable keeps its codes in a file elsewhere.
+  testing::write_chart_with_external_values(dir.file("ext.nc"), other.file("codes.bin"));
   const auto before = testing::folder_copy(dir);
 
   struct {
@@ -96,6 +99,8 @@ TEST(MaskReferences, AMaskThatReadsElsewhereOrIsCutShortEndsTheRunAtOnceChanging
       {{"shp.shp", "--regions-field", "name"}, "cannot be read to its end"},
       {{"dbf.shp", "--regions-field", "name"}, "cannot be read to its end"},
       {{"cut.tif"}, "cannot be read"},
+      {{"ext.nc"},
+       "reads other files (its variable /ice takes its values from " + other.file("codes.bin") + ")"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"-y",    "1,1971,3,1971", "--quiet", "--region-series",

@@ -186,6 +186,10 @@ TEST_F(RegionRun, ABadMaskEndsTheRunWithStatusTwoAndChangesNoOutput) {
       {{"--regions", "quadrants.tif", "--regions-names", "names.txt"}, "region mask quadrants.tif"},
       // The mask may not be an output of the run.
       {{"--regions", "quadrants.tif", "--region-series", "quadrants.tif"}, "regional series file"},
+      // Nor the file of a mask named in GDAL's syntax for a part of a file.
+      {{"--regions", "GTIFF_DIR:1:quadrants.tif", "--series", "quadrants.tif"}, "series file"},
+      {{"--regions", "NETCDF:\"quadrants.tif\":x", "--netcdf", "quadrants.tif"}, "NetCDF file"},
+      {{"--regions", "/vsigzip/quadrants.tif", "--region-series", "quadrants.tif"}, "regional series file"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"-y", "1,1971,3,1971", "--quiet", "--region-series", "r.csv"};
