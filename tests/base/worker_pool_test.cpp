@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -192,8 +193,19 @@ TEST(WorkerPool, StreamLeavesIdleHelpersOut) {
       const size_t taking_part = static_cast<size_t>(std::max(threads - 1 - idle, 1));
       EXPECT_LE(seen.size(), taking_part) << threads << " threads, " << idle << " idle";
       seen.clear();
-      pool.run(200, [&](int64_t) { note(); });
-      if (threads - 1 > 2) {
+      // Each task waits (up to a while) until more helpers than the stream
+      // had have taken one, so that a loaded machine, where the caller
+      // could run every task before a helper wakes, tells the same.
+      std::condition_variable more_seen;
+      const bool all_back = threads - 1 > 2;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      pool.run(200, [&](int64_t) {
+        std::unique_lock<std::mutex> lock(m);
+        if (std::this_thread::get_id() != caller) seen.insert(std::this_thread::get_id());
+        more_seen.notify_all();
+        if (all_back) more_seen.wait_until(lock, deadline, [&] { return seen.size() > taking_part; });
+      });
+      if (all_back) {
         EXPECT_GT(seen.size(), taking_part) << threads << " threads, " << idle << " idle";
       }
     }
