@@ -12,12 +12,14 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "base/fatal_error.h"
 #include "geodata/hdf5_references.h"
+#include "geodata/netcdf_extent.h"
 
 namespace icecomp::geodata {
 
@@ -292,6 +294,37 @@ void check_hdf5_references(GDALDataset& dataset, const std::string& path) {
   }
 }
 
+// Ends the run when a classic NetCDF file the data set reads is shorter
+// than its header says: the library would read the missing values as
+// zeros, and the chart would import with open water where the file ends.
+void check_netcdf_whole(GDALDataset& dataset, const std::string& path) {
+  if (dataset.GetDriver() == nullptr || std::string_view(dataset.GetDriver()->GetDescription()) != "netCDF")
+    return;
+  char** files = dataset.GetFileList();
+  for (char** f = files; f != nullptr && *f != nullptr; ++f) {
+    VSIStatBufL stat;
+    VSILFILE* file = VSIFOpenL(*f, "rb");
+    if (file == nullptr || VSIStatL(*f, &stat) != 0) {
+      if (file != nullptr) VSIFCloseL(file);
+      continue;
+    }
+    // A header that lists more than this holds more than any chart does.
+    std::vector<uint8_t> head(size_t(std::min<vsi_l_offset>(stat.st_size, vsi_l_offset{4} << 20)));
+    const size_t got = VSIFReadL(head.data(), 1, head.size(), file);
+    VSIFCloseL(file);
+    head.resize(got);
+    const std::optional<uint64_t> extent = classic_netcdf_extent(head);
+    if (extent && *extent > uint64_t(stat.st_size)) {
+      const std::string file_name = *f;
+      CSLDestroy(files);
+      fail(path, "is cut short: its header places its variables within " + std::to_string(*extent) +
+                     " bytes, but " + file_name + " holds " + std::to_string(stat.st_size) +
+                     "; give a whole copy of the file");
+    }
+  }
+  CSLDestroy(files);
+}
+
 // Ends the run when the data set reads a file other than the one named and
 // its side files: a side file may name another (a GeoTIFF's .aux.xml names
 // the file of its overviews).
@@ -419,6 +452,7 @@ dataset_ptr open_dataset(const std::string& path, dataset_kind kind, references 
                    "); give a chart in one of the formats doc/formats.md lists");
   }
   if (refs == references::refused) check_files_read(*dataset, path);
+  check_netcdf_whole(*dataset, path);
   return dataset;
 }
 
