@@ -33,48 +33,30 @@ constexpr size_t kMaxVertices = 300000;
 // Query points times edges of the plain rule, per input.
 constexpr size_t kReferenceWork = 1000000;
 
-class reader {
- public:
-  reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  bool done() const { return at_ >= size_; }
-  uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-  double raw() {
-    uint8_t bytes[8] = {};
-    for (uint8_t& b : bytes) b = byte();
-    double v;
-    std::memcpy(&v, bytes, sizeof v);
-    return v;
-  }
-  // Mostly a lattice of eighths, so that vertices and points share a y.
-  double coordinate() {
-    static constexpr double kInf = std::numeric_limits<double>::infinity();
-    static const double kEdges[16] = {0,
-                                      polygon_index::kMaxCoordinate,
-                                      -polygon_index::kMaxCoordinate,
-                                      std::nextafter(polygon_index::kMaxCoordinate, kInf),
-                                      -std::nextafter(polygon_index::kMaxCoordinate, kInf),
-                                      std::numeric_limits<double>::max(),
-                                      -std::numeric_limits<double>::max(),
-                                      kInf,
-                                      -kInf,
-                                      std::numeric_limits<double>::quiet_NaN(),
-                                      std::numeric_limits<double>::denorm_min(),
-                                      -std::numeric_limits<double>::denorm_min(),
-                                      1e-300,
-                                      1e6,
-                                      -3e7,
-                                      2.5e11};
-    const uint8_t s = byte();
-    if (s < 192) return (int(s) - 96) / 8.0;
-    if (s < 240) return kEdges[(s - 192) % 16];
-    return raw();
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t at_ = 0;
-};
+// Mostly a lattice of eighths, so that vertices and points share a y.
+double coordinate(byte_reader& in) {
+  static constexpr double kInf = std::numeric_limits<double>::infinity();
+  static const double kEdges[16] = {0,
+                                    polygon_index::kMaxCoordinate,
+                                    -polygon_index::kMaxCoordinate,
+                                    std::nextafter(polygon_index::kMaxCoordinate, kInf),
+                                    -std::nextafter(polygon_index::kMaxCoordinate, kInf),
+                                    std::numeric_limits<double>::max(),
+                                    -std::numeric_limits<double>::max(),
+                                    kInf,
+                                    -kInf,
+                                    std::numeric_limits<double>::quiet_NaN(),
+                                    std::numeric_limits<double>::denorm_min(),
+                                    -std::numeric_limits<double>::denorm_min(),
+                                    1e-300,
+                                    1e6,
+                                    -3e7,
+                                    2.5e11};
+  const uint8_t s = in.byte();
+  if (s < 192) return (int(s) - 96) / 8.0;
+  if (s < 240) return kEdges[(s - 192) % 16];
+  return in.raw();
+}
 
 using ring = std::vector<OGRRawPoint>;
 using part = std::vector<ring>;  // the outer ring, then holes
@@ -85,7 +67,7 @@ struct feature {
 };
 
 std::vector<feature> decode(const uint8_t* data, size_t size) {
-  reader in(data, size);
+  byte_reader in(data, size);
   std::vector<feature> features;
   size_t vertices = 0;
   auto current_ring = [&]() -> ring& {
@@ -111,7 +93,7 @@ std::vector<feature> decode(const uint8_t* data, size_t size) {
         break;
       case 6: {  // a comb: teeth down from y0 + h to y0 and up again, from x0 to x0 + w
         const int teeth = in.byte() | ((in.byte() & 0x3f) << 8);  // up to twice what a band may hold
-        const double x0 = in.coordinate(), y0 = in.coordinate(), w = in.coordinate(), h = in.coordinate();
+        const double x0 = coordinate(in), y0 = coordinate(in), w = coordinate(in), h = coordinate(in);
         ring& r = current_ring();
         for (int k = 0; k < teeth && vertices < kMaxVertices; ++k, vertices += 2) {
           r.push_back({x0 + w * (2 * k) / (2 * teeth), y0 + h});
@@ -124,7 +106,7 @@ std::vector<feature> decode(const uint8_t* data, size_t size) {
         features.back().collection = !features.back().collection;
         break;
       default: {
-        const double x = in.coordinate(), y = in.coordinate();
+        const double x = coordinate(in), y = coordinate(in);
         current_ring().push_back({x, y});
         ++vertices;
       }

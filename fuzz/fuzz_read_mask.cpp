@@ -29,7 +29,6 @@
 #include "geodata/dataset.h"
 #include "regions/read_mask.h"
 #include "threads/worker_pool.h"
-#include "threads/worker_pool.h"
 
 namespace icecomp::fuzz {
 namespace {
@@ -50,29 +49,6 @@ struct scratch_folder {
     ::rmdir(path.c_str());
   }
   std::string file(const char* name) const { return path + "/" + name; }
-};
-
-class reader {
- public:
-  reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-  // Up to the next NUL (dropped) or the end.
-  std::string_view text() {
-    const size_t begin = std::min(at_, size_);
-    size_t end = begin;
-    while (end < size_ && data_[end] != 0) ++end;
-    at_ = end + 1;
-    return {reinterpret_cast<const char*>(data_ + begin), end - begin};
-  }
-  std::string_view rest() const {
-    const size_t begin = std::min(at_, size_);
-    return {reinterpret_cast<const char*>(data_ + begin), size_ - begin};
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t at_ = 0;
 };
 
 void write_text(const std::string& path, std::string_view text) {
@@ -177,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return folder.file("fixed.tif");
   }();
 
-  reader in(data, size);
+  byte_reader in(data, size);
   const uint8_t mode = in.byte();
   regions::mask_source source;
   const std::string names = folder.file("names.txt");
@@ -196,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       write_text(names, names_text);
       source.names_path = names;
     }
-    plan.pixels = in.rest();
+    plan.pixels = in.rest_text();
     source.path = folder.file("mask.tif");
     write_raster(source.path, plan);
   } else if (mode % 3 == 1) {
@@ -205,12 +181,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     source.path = folder.file("mask.geojson");
     write_text(source.path, in.text());
     if (mode & 8) {
-      write_text(names, in.rest());
+      write_text(names, in.rest_text());
       source.names_path = names;
     }
   } else {
     source.path = fixed;
-    write_text(names, in.rest());
+    write_text(names, in.rest_text());
     source.names_path = names;
   }
 

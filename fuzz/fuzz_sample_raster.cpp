@@ -36,26 +36,6 @@ const char* const kWhere = "fuzz raster";
 constexpr GDALDataType kTypes[10] = {GDT_Byte,  GDT_UInt16, GDT_Int16,   GDT_UInt32,  GDT_Int32,
                                      GDT_Int64, GDT_UInt64, GDT_Float32, GDT_Float64, GDT_CFloat32};
 
-class reader {
- public:
-  reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-  double raw() {
-    uint8_t bytes[8] = {};
-    for (uint8_t& b : bytes) b = byte();
-    double v;
-    std::memcpy(&v, bytes, sizeof v);
-    return v;
-  }
-  const uint8_t* rest() const { return data_ + std::min(at_, size_); }
-  size_t rest_size() const { return size_ - std::min(at_, size_); }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t at_ = 0;
-};
-
 double edge_value(uint8_t s) {
   static constexpr double kEdges[12] = {0,
                                         1,
@@ -138,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   geodata::start_gdal();
   const sampled_points& all = points();
 
-  reader in(data, size);
+  byte_reader in(data, size);
   const uint8_t flags = in.byte();
   const bool polar = flags & 1, has_nodata = flags & 2;
   const GDALDataType type = kTypes[(flags >> 4) % 10];

@@ -3,6 +3,8 @@
 // documented outcomes.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -26,6 +28,42 @@ inline bool same_cell(const cell_stat& a, const cell_stat& b) {
   __builtin_memcpy(&y, &b, sizeof y);
   return x == y;
 }
+
+// Reads an input front to back: past its end every byte is 0 and every
+// text empty, so a target decodes any input, however short.
+class byte_reader {
+ public:
+  byte_reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  bool done() const { return at_ >= size_; }
+  uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
+  // The next eight bytes as a double, any bit pattern (NaN, infinities).
+  double raw() {
+    uint8_t bytes[8] = {};
+    for (uint8_t& b : bytes) b = byte();
+    double v;
+    __builtin_memcpy(&v, bytes, sizeof v);
+    return v;
+  }
+  // Up to the next NUL (dropped) or the end.
+  std::string_view text() {
+    const size_t begin = std::min(at_, size_), end = next_nul(begin);
+    at_ = end + 1;
+    return {reinterpret_cast<const char*>(data_ + begin), end - begin};
+  }
+  // What is left, not consumed.
+  const uint8_t* rest() const { return data_ + std::min(at_, size_); }
+  size_t rest_size() const { return size_ - std::min(at_, size_); }
+  std::string_view rest_text() const { return {reinterpret_cast<const char*>(rest()), rest_size()}; }
+
+ private:
+  size_t next_nul(size_t from) const {
+    while (from < size_ && data_[from] != 0) ++from;
+    return from;
+  }
+  const uint8_t* data_;
+  size_t size_;
+  size_t at_ = 0;
+};
 
 // Prints `what` and aborts, so that libFuzzer keeps the input as a crash.
 [[noreturn]] void finding(const std::string& what);
