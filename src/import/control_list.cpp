@@ -2,9 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 #include "base/fatal_error.h"
@@ -34,15 +32,7 @@ bool same_file(const std::string& a, const std::string& b, file_system& fs) {
 
 // The entry lines of `text`, read as icecomp reads a list.
 std::vector<listed_entry> entries_of(const std::string& name, const std::string& text) {
-  size_t at = 0;
-  ctl_line_reader lines(
-      [&](char* data, size_t size) {
-        const size_t n = std::min(size, text.size() - at);
-        std::memcpy(data, text.data() + at, n);
-        at += n;
-        return n;
-      },
-      name);
+  ctl_line_reader lines(ctl_line_reader::text_source(text), name);
   return read_listed_entries(lines, name);
 }
 

@@ -4,8 +4,6 @@
 // has removed its temporaries on the way out.
 #include <cstdio>
 #include <exception>
-#include <new>
-#include <system_error>
 
 #include "base/fatal_error.h"
 #include "base/resource_failure.h"
@@ -29,23 +27,16 @@ extern "C" {
 __attribute__((visibility("default"))) int32_t icecomp_program_version() { return kProgramModuleVersion; }
 
 __attribute__((visibility("default"))) int icecomp_program_main(int argc, char** argv) {
+  int status = 0;
   try {
-    return import_main(argc, argv);
-  } catch (const std::bad_alloc&) {
-    const icecomp::fatal_error e = icecomp::allocation_failure();
-    return failed(e.status(), e.where().c_str(), e.message().c_str());
-  } catch (const std::system_error& e) {
-    // A thread or another resource the system refused, as under a low
-    // limit of processes or address space.
-    const icecomp::fatal_error f = icecomp::thread_start_failure(e);
-    return failed(f.status(), f.where().c_str(), f.message().c_str());
-  } catch (const icecomp::fatal_error& e) {
-    return failed(e.status(), e.where().c_str(), e.message().c_str());
+    if (const auto e = icecomp::fatal_error_of([&] { status = import_main(argc, argv); }))
+      return failed(e->status(), e->where().c_str(), e->message().c_str());
   } catch (const std::exception& e) {
     return failed(icecomp::kExitError, "icecomp-import", e.what());
   } catch (...) {
     return failed(icecomp::kExitError, "icecomp-import", "Ended by an unknown error");
   }
+  return status;
 }
 
 }  // extern "C"

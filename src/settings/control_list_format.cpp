@@ -1,5 +1,8 @@
 #include "settings/control_list_format.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "base/fatal_error.h"
 #include "base/fixed_format.h"
 #include "base/grid.h"
@@ -42,6 +45,15 @@ void check_entry(const ctl_entry& e, const std::string& where) {
 
 ctl_line_reader::ctl_line_reader(byte_source source, std::string name)
     : source_(std::move(source)), name_(std::move(name)), block_(kBlockBytes) {}
+
+ctl_line_reader::byte_source ctl_line_reader::text_source(std::string_view text) {
+  return [text, at = size_t{0}](char* data, size_t size) mutable {
+    const size_t n = std::min(size, text.size() - at);
+    std::memcpy(data, text.data() + at, n);
+    at += n;
+    return n;
+  };
+}
 
 bool ctl_line_reader::refill() {
   if (eof_) return false;

@@ -40,6 +40,9 @@ class ctl_line_reader {
   using byte_source = std::function<size_t(char* data, size_t size)>;
 
   ctl_line_reader(byte_source source, std::string name);
+  // The bytes of a list already read into `text`, which must outlive the
+  // reader.
+  static byte_source text_source(std::string_view text);
   ctl_line_reader(const ctl_line_reader&) = delete;
   ctl_line_reader& operator=(const ctl_line_reader&) = delete;
 

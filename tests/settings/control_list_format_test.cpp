@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,15 +17,7 @@ using testing::expect_fatal;
 
 // Every line of `text` as the reader hands it out.
 std::vector<ctl_line> lines_of(const std::string& text) {
-  size_t at = 0;
-  ctl_line_reader reader(
-      [&](char* data, size_t size) {
-        const size_t n = std::min(size, text.size() - at);
-        std::memcpy(data, text.data() + at, n);
-        at += n;
-        return n;
-      },
-      "ctl.txt");
+  ctl_line_reader reader(ctl_line_reader::text_source(text), "ctl.txt");
   std::vector<ctl_line> lines;
   ctl_line line;
   while (reader.next(line)) lines.push_back(line);
