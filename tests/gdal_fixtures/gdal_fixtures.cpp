@@ -152,4 +152,16 @@ std::string lon_lat_box_ring(const std::string& srs_wkt, double west, double sou
   return project_ring(srs_wkt, lon, lat);
 }
 
+std::string python_pixel_function(const std::string& marker, int value) {
+  return "    <PixelFunctionType>mark</PixelFunctionType>\n"
+         "    <PixelFunctionLanguage>Python</PixelFunctionLanguage>\n"
+         "    <PixelFunctionCode><![CDATA[\n"
+         "def mark(in_ar, out_ar, xoff, yoff, xsize, ysize, raster_xsize, raster_ysize, buf_radius, gt, "
+         "**kwargs):\n"
+         "    open('" +
+         marker + "', 'w').write('ran')\n    out_ar[:] = " + std::to_string(value) +
+         "\n"
+         "]]></PixelFunctionCode>\n";
+}
+
 }  // namespace icecomp::testing

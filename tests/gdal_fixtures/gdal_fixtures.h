@@ -69,4 +69,10 @@ std::string parallel_ring(const std::string& srs_wkt, double lat, int points);
 std::string lon_lat_box_ring(const std::string& srs_wkt, double west, double south, double east, double north,
                              int steps);
 
+// The pixel function of a VRT derived band, in Python, that creates the
+// file `marker` and fills the band with `value`: the band's lines from its
+// function's type to its code. A test that finds no marker knows the
+// Python never ran.
+std::string python_pixel_function(const std::string& marker, int value);
+
 }  // namespace icecomp::testing

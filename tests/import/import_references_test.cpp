@@ -49,17 +49,8 @@ std::string python_vrt(const std::string& marker) {
   return "<VRTDataset rasterXSize=\"16\" rasterYSize=\"4\">\n"
          "  <SRS>EPSG:4326</SRS>\n"
          "  <GeoTransform>0, 1, 0, 90, 0, -1</GeoTransform>\n"
-         "  <VRTRasterBand dataType=\"Byte\" band=\"1\" subClass=\"VRTDerivedRasterBand\">\n"
-         "    <PixelFunctionType>mark</PixelFunctionType>\n"
-         "    <PixelFunctionLanguage>Python</PixelFunctionLanguage>\n"
-         "    <PixelFunctionCode><![CDATA[\n"
-         "def mark(in_ar, out_ar, xoff, yoff, xsize, ysize, raster_xsize, raster_ysize, buf_radius, gt, "
-         "**kwargs):\n"
-         "    open('" +
-         marker +
-         "', 'w').write('ran')\n"
-         "    out_ar[:] = 50\n"
-         "]]></PixelFunctionCode>\n"
+         "  <VRTRasterBand dataType=\"Byte\" band=\"1\" subClass=\"VRTDerivedRasterBand\">\n" +
+         python_pixel_function(marker, 50) +
          "  </VRTRasterBand>\n"
          "</VRTDataset>\n";
 }

@@ -44,6 +44,23 @@ class OverlayMap : public ::testing::Test {
     args.push_back("run");
     return run_program(ICECOMP_MAP_EXE, args, dir.path().string());
   }
+  // A polygon layer regions.geojson (one region "a") and a raster mask
+  // plain.tif of code 1 over the whole map, without flags.
+  void write_plain_layers() {
+    icecomp::testing::polygon_layer_spec regions;
+    regions.driver = "GeoJSON";
+    regions.srs_wkt = icecomp::testing::wgs84_wkt();
+    regions.field_names = {"name"};
+    regions.features = {{"POLYGON ((0 60, 10 60, 10 70, 0 60))", {{"name", "a"}}}};
+    icecomp::testing::write_polygon_layer(dir.file("regions.geojson"), regions);
+    icecomp::testing::raster_spec mask;
+    mask.srs_wkt = icecomp::testing::wgs84_wkt();
+    mask.transform = {0, 1, 0, 90, 0, -1};
+    mask.width = 360;
+    mask.height = 30;
+    mask.values.assign(360 * 30, 1);
+    icecomp::testing::write_raster(dir.file("plain.tif"), mask);
+  }
   scratch_dir dir;
   const map_projection projection{kDefaultCrs};
   const map_layout layout = make_map_layout(kWidth, projection);
@@ -156,19 +173,7 @@ TEST_F(OverlayMap, ARasterMaskIsOutlinedAlongTheCellsItPlaces) {
 
 TEST_F(OverlayMap, ALayerThatCannotBeReadEndsTheRunAndWritesNoPicture) {
   icecomp::testing::write_file(dir.file("broken.geojson"), "{ not json");
-  icecomp::testing::polygon_layer_spec regions;
-  regions.driver = "GeoJSON";
-  regions.srs_wkt = icecomp::testing::wgs84_wkt();
-  regions.field_names = {"name"};
-  regions.features = {{"POLYGON ((0 60, 10 60, 10 70, 0 60))", {{"name", "a"}}}};
-  icecomp::testing::write_polygon_layer(dir.file("regions.geojson"), regions);
-  icecomp::testing::raster_spec mask;
-  mask.srs_wkt = icecomp::testing::wgs84_wkt();
-  mask.transform = {0, 1, 0, 90, 0, -1};
-  mask.width = 360;
-  mask.height = 30;
-  mask.values.assign(360 * 30, 1);
-  icecomp::testing::write_raster(dir.file("plain.tif"), mask);
+  write_plain_layers();
   icecomp::testing::write_file(dir.file("bad_names.txt"), "1,First\nnot a line\n");
   struct {
     std::vector<std::string> args;
@@ -192,19 +197,7 @@ TEST_F(OverlayMap, ALayerThatCannotBeReadEndsTheRunAndWritesNoPicture) {
 
 // The picture never replaces a layer or names file it was drawn with.
 TEST_F(OverlayMap, ThePictureReplacesNoLayerItWasDrawnFrom) {
-  icecomp::testing::polygon_layer_spec regions;
-  regions.driver = "GeoJSON";
-  regions.srs_wkt = icecomp::testing::wgs84_wkt();
-  regions.field_names = {"name"};
-  regions.features = {{"POLYGON ((0 60, 10 60, 10 70, 0 60))", {{"name", "a"}}}};
-  icecomp::testing::write_polygon_layer(dir.file("regions.geojson"), regions);
-  icecomp::testing::raster_spec mask;
-  mask.srs_wkt = icecomp::testing::wgs84_wkt();
-  mask.transform = {0, 1, 0, 90, 0, -1};
-  mask.width = 360;
-  mask.height = 30;
-  mask.values.assign(360 * 30, 1);
-  icecomp::testing::write_raster(dir.file("plain.tif"), mask);
+  write_plain_layers();
   icecomp::testing::write_file(dir.file("names.txt"), "1,First\n");
   const std::vector<std::string> cases[] = {
       {"--coast", "regions.geojson", "-o", "regions.geojson"},

@@ -40,17 +40,7 @@ std::string raw_band(const std::string& source) {
 
 // Python that creates `marker` and fills the band with code 1.
 std::string python_band(const std::string& marker) {
-  return " subClass=\"VRTDerivedRasterBand\">\n"
-         "    <PixelFunctionType>mark</PixelFunctionType>\n"
-         "    <PixelFunctionLanguage>Python</PixelFunctionLanguage>\n"
-         "    <PixelFunctionCode><![CDATA[\n"
-         "def mark(in_ar, out_ar, xoff, yoff, xsize, ysize, raster_xsize, raster_ysize, buf_radius, gt, "
-         "**kwargs):\n"
-         "    open('" +
-         marker +
-         "', 'w').write('ran')\n"
-         "    out_ar[:] = 1\n"
-         "]]></PixelFunctionCode>\n";
+  return " subClass=\"VRTDerivedRasterBand\">\n" + testing::python_pixel_function(marker, 1);
 }
 
 void cut(const std::string& path, std::uintmax_t bytes) {
