@@ -277,34 +277,41 @@ bool is_side_file(const std::string& file, const std::string& named, bool folder
   return lower(f.filename().string()).rfind(lower(n.stem().string()) + ".", 0) == 0;
 }
 
+// The files a data set reads, as GDAL lists them, and its driver's name.
+struct files_read {
+  std::string driver;
+  std::vector<std::string> files;
+  explicit files_read(GDALDataset& dataset)
+      : driver(dataset.GetDriver() != nullptr ? dataset.GetDriver()->GetDescription() : "") {
+    char** list = dataset.GetFileList();
+    for (char** f = list; f != nullptr && *f != nullptr; ++f) files.emplace_back(*f);
+    CSLDestroy(list);
+  }
+};
+
 // An HDF5 file (NetCDF-4) may take a variable's values from any other
 // file, which GDAL does not list: each file the data set reads is asked.
-void check_hdf5_references(GDALDataset& dataset, const std::string& path) {
-  const std::string driver = dataset.GetDriver() != nullptr ? dataset.GetDriver()->GetDescription() : "";
-  if (driver != "netCDF" && driver != "HDF5" && driver != "HDF5Image") return;
-  char** files = dataset.GetFileList();
-  std::string reference;
-  for (char** f = files; f != nullptr && *f != nullptr && reference.empty(); ++f)
-    reference = hdf5_reference(*f);
-  CSLDestroy(files);
-  if (!reference.empty()) {
-    fail(path, "reads other files (its " + reference +
-                   "), and such references are not followed; give a chart that holds its own data, or allow "
-                   "references with --allow-references");
+void check_hdf5_references(const files_read& read, const std::string& path) {
+  if (read.driver != "netCDF" && read.driver != "HDF5" && read.driver != "HDF5Image") return;
+  for (const std::string& f : read.files) {
+    const std::string reference = hdf5_reference(f);
+    if (!reference.empty()) {
+      fail(path, "reads other files (its " + reference +
+                     "), and such references are not followed; give a chart that holds its own data, or "
+                     "allow references with --allow-references");
+    }
   }
 }
 
 // Ends the run when a classic NetCDF file the data set reads is shorter
 // than its header says: the library would read the missing values as
 // zeros, and the chart would import with open water where the file ends.
-void check_netcdf_whole(GDALDataset& dataset, const std::string& path) {
-  if (dataset.GetDriver() == nullptr || std::string_view(dataset.GetDriver()->GetDescription()) != "netCDF")
-    return;
-  char** files = dataset.GetFileList();
-  for (char** f = files; f != nullptr && *f != nullptr; ++f) {
+void check_netcdf_whole(const files_read& read, const std::string& path) {
+  if (read.driver != "netCDF") return;
+  for (const std::string& f : read.files) {
     VSIStatBufL stat;
-    VSILFILE* file = VSIFOpenL(*f, "rb");
-    if (file == nullptr || VSIStatL(*f, &stat) != 0) {
+    VSILFILE* file = VSIFOpenL(f.c_str(), "rb");
+    if (file == nullptr || VSIStatL(f.c_str(), &stat) != 0) {
       if (file != nullptr) VSIFCloseL(file);
       continue;
     }
@@ -315,38 +322,30 @@ void check_netcdf_whole(GDALDataset& dataset, const std::string& path) {
     head.resize(got);
     const std::optional<uint64_t> extent = classic_netcdf_extent(head);
     if (extent && *extent > uint64_t(stat.st_size)) {
-      const std::string file_name = *f;
-      CSLDestroy(files);
       fail(path, "is cut short: its header places its variables within " + std::to_string(*extent) +
-                     " bytes, but " + file_name + " holds " + std::to_string(stat.st_size) +
+                     " bytes, but " + f + " holds " + std::to_string(stat.st_size) +
                      "; give a whole copy of the file");
     }
   }
-  CSLDestroy(files);
 }
 
 // Ends the run when the data set reads a file other than the one named and
 // its side files: a side file may name another (a GeoTIFF's .aux.xml names
 // the file of its overviews).
-void check_files_read(GDALDataset& dataset, const std::string& path) {
-  check_hdf5_references(dataset, path);
+void check_files_read(const files_read& read, const std::string& path) {
+  check_hdf5_references(read, path);
   const std::string named = named_file(path);
   if (named.empty()) return;
   VSIStatBufL stat;
   const bool folder = VSIStatL(named.c_str(), &stat) == 0 && VSI_ISDIR(stat.st_mode);
-  const bool coverage =
-      dataset.GetDriver() != nullptr && std::string_view(dataset.GetDriver()->GetDescription()) == "AVCBin";
-  char** files = dataset.GetFileList();
-  std::string outside;
-  for (char** f = files; f != nullptr && *f != nullptr && outside.empty(); ++f) {
-    if (!is_side_file(*f, named, folder, coverage)) outside = *f;
-  }
-  CSLDestroy(files);
-  if (!outside.empty()) {
-    fail(path, "reads " + outside +
-                   ", a file other than the one named and its side files, and such references are not "
-                   "followed; give a chart that holds its own data, or allow references with "
-                   "--allow-references");
+  const bool coverage = read.driver == "AVCBin";
+  for (const std::string& f : read.files) {
+    if (!is_side_file(f, named, folder, coverage)) {
+      fail(path, "reads " + f +
+                     ", a file other than the one named and its side files, and such references are not "
+                     "followed; give a chart that holds its own data, or allow references with "
+                     "--allow-references");
+    }
   }
 }
 
@@ -451,8 +450,9 @@ dataset_ptr open_dataset(const std::string& path, dataset_kind kind, references 
                    (reason.empty() ? "no driver recognises it" : reason) +
                    "); give a chart in one of the formats doc/formats.md lists");
   }
-  if (refs == references::refused) check_files_read(*dataset, path);
-  check_netcdf_whole(*dataset, path);
+  const files_read read(*dataset);
+  if (refs == references::refused) check_files_read(read, path);
+  check_netcdf_whole(read, path);
   return dataset;
 }
 
