@@ -136,7 +136,7 @@ constexpr option kOptions[] = {
      },
      "table of 'code percent' lines instead of the SIGRID-3 CT codes"},
     {"--strict", "", [](import_scan& t, const option&, std::string_view) { t.parsed.settings.strict = true; },
-     "a code the table does not know ends the run"},
+     "an unknown code, or raster values past 100 %, end the run"},
     {"--allow-references", "",
      [](import_scan& t, const option&, std::string_view) { t.parsed.settings.allow_references = true; },
      "read the files and URLs a chart names (VRT), and the network"},
