@@ -17,22 +17,32 @@ void write_box_chart(const std::string& path, const char* ct) {
   write_sigrid_chart(path, wgs84, {sigrid_polygon("I", ct, box_polygon(wgs84, 10, 70, 11, 71))});
 }
 
+// A chart in one file, which a second name (a hard link) opens whole.
+void write_box_package(const std::string& path) {
+  polygon_layer_spec spec;
+  spec.driver = "GPKG";
+  spec.srs_wkt = wgs84_wkt();
+  spec.field_names = {"POLY_TYPE", "CT"};
+  spec.features = {sigrid_polygon("I", "92", box_polygon(spec.srs_wkt, 10, 70, 11, 71))};
+  write_polygon_layer(path, spec);
+}
+
 TEST(RepeatedCharts, TheSameChartNamedTwiceIsRefusedInEverySpelling) {
   scratch_dir dir;
-  write_box_chart(dir.file("a_20100301.shp"), "92");
+  write_box_package(dir.file("a_20100301.gpkg"));
   std::filesystem::create_directory(dir.file("sub"));
-  ASSERT_EQ(::link(dir.file("a_20100301.shp").c_str(), dir.file("hard_20100301.shp").c_str()), 0);
-  std::filesystem::create_symlink("a_20100301.shp", dir.file("soft_20100301.shp"));
-  const char* const twice[] = {"a_20100301.shp", "./a_20100301.shp", "sub/../a_20100301.shp",
-                               "hard_20100301.shp", "soft_20100301.shp"};
+  ASSERT_EQ(::link(dir.file("a_20100301.gpkg").c_str(), dir.file("hard_20100301.gpkg").c_str()), 0);
+  std::filesystem::create_symlink("a_20100301.gpkg", dir.file("soft_20100301.gpkg"));
+  const char* const twice[] = {"a_20100301.gpkg", "./a_20100301.gpkg", "sub/../a_20100301.gpkg",
+                               "hard_20100301.gpkg", "soft_20100301.gpkg"};
   const auto before = folder_copy(dir);
   for (const char* second : twice) {
     const run_result r =
-        run_import({"--out", "a.grd", "--code", "50", "a_20100301.shp", second}, dir.path().string());
+        run_import({"--out", "a.grd", "--code", "50", "a_20100301.gpkg", second}, dir.path().string());
     EXPECT_EQ(r.status, 2) << second;
     EXPECT_EQ(r.err,
               std::string(second) +
-                  "\nIs the same chart as 'a_20100301.shp', named before it: each chart is imported once; "
+                  "\nIs the same chart as 'a_20100301.gpkg', named before it: each chart is imported once; "
                   "give it once\n");
     EXPECT_EQ(changes(before, folder_copy(dir)), "") << second;
   }
