@@ -107,15 +107,8 @@ part_plan plan_parts(const pixel_lookup& px, GDALRasterBand& band, size_t part_b
   return plan;
 }
 
-}  // namespace
-
-std::vector<double> sample_raster(GDALRasterBand& band, const sample_points& points,
-                                  const std::string& where) {
-  return sample_raster_in_parts(band, points, where, kRasterPartBytes);
-}
-
-std::vector<double> sample_raster_in_parts(GDALRasterBand& band, const sample_points& points,
-                                           const std::string& where, size_t part_bytes) {
+// The inverse of the geotransform of the band's data set.
+std::array<double, 6> inverse_transform(GDALRasterBand& band, const std::string& where) {
   GDALDataset* dataset = band.GetDataset();
   std::array<double, 6> transform{};
   if (dataset == nullptr || dataset->GetGeoTransform(transform.data()) != CE_None) {
@@ -125,7 +118,29 @@ std::vector<double> sample_raster_in_parts(GDALRasterBand& band, const sample_po
   std::array<double, 6> inverse{};
   if (!GDALInvGeoTransform(transform.data(), inverse.data()))
     fail(where, "has a geotransform that cannot be inverted");
+  return inverse;
+}
 
+}  // namespace
+
+std::vector<double> sample_raster(GDALRasterBand& band, const sample_points& points,
+                                  const std::string& where) {
+  return sample_raster_in_parts(band, points, where, kRasterPartBytes);
+}
+
+std::vector<int64_t> raster_pixels(GDALRasterBand& band, const sample_points& points,
+                                   const std::string& where) {
+  const int width = band.GetXSize();
+  const pixel_lookup px = locate(inverse_transform(band, where), width, band.GetYSize(), points);
+  std::vector<int64_t> pixels(kSampleCount, -1);
+  for (size_t s = 0; s < kSampleCount; ++s)
+    if (px.column[s] >= 0) pixels[s] = int64_t{px.row[s]} * width + px.column[s];
+  return pixels;
+}
+
+std::vector<double> sample_raster_in_parts(GDALRasterBand& band, const sample_points& points,
+                                           const std::string& where, size_t part_bytes) {
+  const std::array<double, 6> inverse = inverse_transform(band, where);
   const int width = band.GetXSize(), height = band.GetYSize();
   const pixel_lookup px = locate(inverse, width, height, points);
   std::vector<double> values(kSampleCount, kNaN);

@@ -28,6 +28,12 @@ namespace icecomp::geodata {
 std::vector<double> sample_raster(GDALRasterBand& band, const sample_points& points,
                                   const std::string& where);
 
+// The pixel under each sample, as row × width + column of `band`, -1 where
+// the point lies outside the raster: for counting the pixels behind a set
+// of samples. Ends the run as sample_raster does.
+std::vector<int64_t> raster_pixels(GDALRasterBand& band, const sample_points& points,
+                                   const std::string& where);
+
 // The class a caller gives a feature: a code index, a region code, ... any
 // value >= 0; a negative one leaves the feature out. It runs on the calling
 // thread, once per feature, in the layer's order, and may end the run (a

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "base/console.h"
-#include "threads/worker_pool.h"
 #include "geodata/sample_points.h"
 #include "import/chart_date.h"
 #include "import/code_table.h"
 #include "import/import_settings.h"
+#include "threads/worker_pool.h"
 
 namespace icecomp::import {
 
@@ -33,10 +33,13 @@ chart_samples sample_vector_chart(const std::string& path, GDALDataset& dataset,
                                   geodata::sample_point_cache& points, worker_pool& pool, console& con);
 
 // A raster chart: one band, scaled to percent; nodata, flag values and
-// values past 100 % after scaling are no observation.
+// values past 100 % after scaling are no observation. Values past 100 %
+// that are not flags are counted in one warning (an error with
+// settings.strict); a byte band without any scale whose values run past
+// 100 to at most 250 is refused (0..250 steps of 0.4 %, most likely).
 chart_samples sample_raster_chart(const std::string& path, GDALDataset& dataset,
                                   const import_settings& settings, geodata::sample_point_cache& points,
-                                  worker_pool& pool);
+                                  worker_pool& pool, console& con);
 
 // Opens a chart and samples it as the kind it is, on `pool`.
 chart_samples sample_chart(const std::string& path, const import_settings& settings, const code_table& codes,

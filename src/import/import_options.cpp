@@ -136,7 +136,7 @@ constexpr option kOptions[] = {
      },
      "table of 'code percent' lines instead of the SIGRID-3 CT codes"},
     {"--strict", "", [](import_scan& t, const option&, std::string_view) { t.parsed.settings.strict = true; },
-     "a code the table does not know ends the run"},
+     "an unknown code or raster values past 100 % (not flags) end the run"},
     {"--allow-references", "",
      [](import_scan& t, const option&, std::string_view) { t.parsed.settings.allow_references = true; },
      "read the files and URLs a chart names (VRT), and the network"},
@@ -160,7 +160,7 @@ constexpr option kOptions[] = {
        if (!(scale > 0)) fail(where_of(o, v), "The scale must be above 0");
        t.parsed.settings.scale = scale;
      },
-     "percent = raw value x S, instead of the file's scale and units"},
+     "percent = raw value x S, instead of the file's scale and units (0..250 steps: 0.4)"},
     {"--min-cover", "F",
      [](import_scan& t, const option& o, std::string_view v) {
        const double share = real(v, std::string(o.name));

@@ -16,6 +16,7 @@
 #include "import/grid_window.h"
 #include "import/import_options.h"
 #include "import/regional_file.h"
+#include "import/repeated_charts.h"
 #include "threads/worker_pool.h"
 
 namespace icecomp::import {
@@ -117,6 +118,7 @@ void run_import(const std::vector<std::string_view>& args, console& progress, co
 
   // No output may be one of the inputs.
   for (const std::string& chart : s.charts) outputs.require_not_inside(chart, "chart");
+  refuse_repeated_charts(s.charts);
   if (!s.codes.empty()) outputs.require_not_input(s.codes, "code table");
 
   // One pool for the sampling of every chart: --threads, or every core.
@@ -131,6 +133,11 @@ void run_import(const std::vector<std::string_view>& args, console& progress, co
   }
   progress.put("\n");
   progress.flush();
+  if (s.append) {
+    std::vector<std::pair<std::string, civil_date>> dated;
+    for (const imported_chart& c : charts) dated.emplace_back(c.path, c.date);
+    for (const std::string& text : dates_already_held(dated, records, s.out)) warn(progress, text);
+  }
   std::stable_sort(charts.begin(), charts.end(),
                    [](const imported_chart& a, const imported_chart& b) { return a.date < b.date; });
 

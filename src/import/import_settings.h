@@ -29,7 +29,7 @@ struct import_settings {
   std::optional<civil_date> date;     // the date of every chart
   std::string field;                  // attribute holding the codes; empty: CT under POLY_TYPE
   std::string codes;                  // code table file; empty: the SIGRID-3 total concentration codes
-  bool strict = false;                // an unknown code ends the run
+  bool strict = false;                // an unknown code or a raster value past 100 % ends the run
   std::string layer;                  // vector layer; empty: the first
   int band = 1;                       // raster band
   std::string variable;               // NetCDF variable (subdata set)

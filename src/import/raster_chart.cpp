@@ -9,6 +9,8 @@
 
 #include "base/fatal_error.h"
 #include "base/fixed_format.h"
+#include "base/option_scan.h"
+#include "base/warning.h"
 #include "geodata/sampling.h"
 #include "import/chart_samples.h"
 
@@ -17,6 +19,21 @@ namespace icecomp::import {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Scaled values within this share of the full scale of 0 or 100 % (or of
+// the top a valid range declares) are taken as on it: a scale stored as
+// float32 (0.004f) puts 250 at 100.0000047 %, a hair past 100.
+constexpr double kRelativeTolerance = 1e-6;
+constexpr double kPercentTolerance = 100 * kRelativeTolerance;
+
+bool near(double value, double target) { return std::abs(value - target) <= kRelativeTolerance * target; }
+
+// The codes 251..255 of the 25 km polar products' byte bands (pole hole,
+// lake, coast, land, missing), which lie past 100 % on any scale that
+// puts 0..100 % within 0..250: flags, whether or not the file lists them.
+bool polar_product_flag(GDALDataType type, double raw) {
+  return type == GDT_Byte && raw >= 251 && raw <= 255;
+}
 
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -55,9 +72,9 @@ double percent_per_unit(GDALRasterBand& band, double scale, double offset) {
   if (const auto max = numbers_in(item(band, "valid_max")); !max.empty()) range = {0, max[0]};
   if (range.size() == 2) {
     const double top = range[1] * scale + offset;
-    if (top <= 1.0) return 100;
-    if (top == 250.0) return 0.4;  // 0..250 steps of 0.4 %
-    if (top == 100.0) return 1;
+    if (top <= 1.0 + kRelativeTolerance) return 100;
+    if (near(top, 250.0)) return 0.4;  // 0..250 steps of 0.4 %
+    if (near(top, 100.0)) return 1;
   }
   return 0;
 }
@@ -101,11 +118,50 @@ std::optional<civil_date> time_coordinate(GDALDataset& dataset, GDALRasterBand& 
   return date_of_time_value(v[0], units);
 }
 
+// A byte band that neither the file (scale, offset, units, valid range)
+// nor --scale scales, with values above 100 that are not flags: most likely
+// 0..250 steps of 0.4 %, whose ice above 40 % would all be lost as
+// percent past 100. Refused rather than guessed.
+void refuse_unscaled_byte_steps(const std::string& path, const std::vector<double>& raw) {
+  double top = -1;
+  for (double v : raw)
+    if (!std::isnan(v) && v > 100 && v <= 250) top = std::max(top, v);
+  if (top < 0) return;
+  fail(path, "has byte values above 100 (up to " + number_text(top) +
+                 ") and no scale, units or valid range: give --scale 0.4 if they are 0..250 steps of 0.4 % "
+                 "(the 25 km products' byte convention), or --scale 1 if they are percent");
+}
+
+// Values past 100 % that are not flags are left out, but never silently: one
+// warning naming how many pixels (the end of the run with --strict).
+void report_past_full(const std::string& path, GDALRasterBand& band, const geodata::sample_points& points,
+                      const std::vector<double>& raw, const std::vector<size_t>& past, bool strict,
+                      console& con) {
+  if (past.empty()) return;
+  const std::vector<int64_t> pixel_of = geodata::raster_pixels(band, points, path);
+  std::vector<int64_t> pixels;
+  double low = raw[past.front()], high = low;
+  for (size_t s : past) {
+    pixels.push_back(pixel_of[s]);
+    low = std::min(low, raw[s]);
+    high = std::max(high, raw[s]);
+  }
+  std::sort(pixels.begin(), pixels.end());
+  const size_t count = size_t(std::unique(pixels.begin(), pixels.end()) - pixels.begin());
+  const std::string text = std::to_string(count) + " pixel" + (count == 1 ? "" : "s") +
+                           " with values past 100 % that are not flags (raw " + number_text(low) +
+                           (high > low ? " to " + number_text(high) : "") + ")";
+  if (strict) {
+    fail(path, text + "; declare them as the band's nodata or flag_values, give --scale, or drop --strict");
+  }
+  warn(con, printable(path) + ": " + text + "; left without observation");
+}
+
 }  // namespace
 
 chart_samples sample_raster_chart(const std::string& path, GDALDataset& opened,
                                   const import_settings& settings, geodata::sample_point_cache& cache,
-                                  worker_pool& pool) {
+                                  worker_pool& pool, console& con) {
   geodata::dataset_ptr picked;
   GDALDataset* dataset = &opened;
   const bool has_subdatasets = opened.GetMetadata("SUBDATASETS") != nullptr;
@@ -138,11 +194,11 @@ chart_samples sample_raster_chart(const std::string& path, GDALDataset& opened,
   if (settings.scale) {
     scale = *settings.scale;
   } else {
-    int has = 0;
-    scale = band.GetScale(&has);
-    if (!has) scale = 1;
-    offset = band.GetOffset(&has);
-    if (!has) offset = 0;
+    int has_scale = 0, has_offset = 0;
+    scale = band.GetScale(&has_scale);
+    if (!has_scale) scale = 1;
+    offset = band.GetOffset(&has_offset);
+    if (!has_offset) offset = 0;
     per_unit = percent_per_unit(band, scale, offset);
     if (per_unit == 0) {
       // No units: a chart whose scaled values all lie within 0..1, some
@@ -151,24 +207,32 @@ chart_samples sample_raster_chart(const std::string& path, GDALDataset& opened,
       for (double v : raw) {
         if (std::isnan(v)) continue;
         const double x = v * scale + offset;
-        within_one = within_one && x <= 1.0;
+        within_one = within_one && x <= 1.0 + kRelativeTolerance;
         fractional = fractional || x != std::floor(x);
       }
       per_unit = within_one && fractional ? 100 : 1;
+      if (per_unit == 1 && !has_scale && !has_offset && band.GetRasterDataType() == GDT_Byte)
+        refuse_unscaled_byte_steps(path, raw);
     }
   }
 
   chart_samples out;
   out.known.assign(geodata::kSampleCount, kNaN);
   out.unknown.assign(geodata::kSampleCount, 0);
+  const GDALDataType type = band.GetRasterDataType();
+  std::vector<size_t> past_full;  // samples past 100 % that are not flags
   for (size_t s = 0; s < geodata::kSampleCount; ++s) {
     if (std::isnan(raw[s])) continue;
     const double percent = (raw[s] * scale + offset) * per_unit;
-    // Past 100 % (pole hole, lake, coast, land, missing in many products)
-    // and below 0 are no observation, never 0 %.
-    if (percent < 0 || percent > 100 + 1e-9) continue;
-    out.known[s] = std::min(percent, 100.0);
+    // Past 100 % and below 0 are no observation, never 0 %.
+    if (percent > 100 + kPercentTolerance) {
+      if (!polar_product_flag(type, raw[s])) past_full.push_back(s);
+      continue;
+    }
+    if (percent < -kPercentTolerance) continue;
+    out.known[s] = std::clamp(percent, 0.0, 100.0);
   }
+  report_past_full(path, band, points, raw, past_full, settings.strict, con);
   out.time_coordinate = time_coordinate(*dataset, band);
   return out;
 }
@@ -178,7 +242,7 @@ chart_samples sample_chart(const std::string& path, const import_settings& setti
   geodata::dataset_ptr dataset =
       geodata::open_dataset(path, geodata::dataset_kind::any, references_of(settings));
   const bool raster = dataset->GetRasterCount() > 0 || dataset->GetMetadata("SUBDATASETS") != nullptr;
-  if (raster) return sample_raster_chart(path, *dataset, settings, points, pool);
+  if (raster) return sample_raster_chart(path, *dataset, settings, points, pool, con);
   return sample_vector_chart(path, *dataset, settings, codes, points, pool, con);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/console.h"
 #include "base/grid_geometry.h"
 #include "geodata/dataset.h"
 #include "import/chart_cells.h"
@@ -34,8 +35,9 @@ std::vector<int> cells_of(const std::string& type, const std::vector<double>& va
   geodata::dataset_ptr dataset = geodata::open_dataset(path, geodata::dataset_kind::raster);
   geodata::sample_point_cache points;
   worker_pool pool;
+  console con(console::kCapture);
   const std::vector<int8_t> cells = import::chart_cells(
-      import::sample_raster_chart(path, *dataset, import::import_settings{}, points, pool), 0.5);
+      import::sample_raster_chart(path, *dataset, import::import_settings{}, points, pool, con), 0.5);
   std::vector<int> out;
   for (int k = 0; k < spec.width; ++k) out.push_back(cells[size_t(grid_cell{41 + k, 77}.index())]);
   return out;
