@@ -121,6 +121,7 @@ chart_srs given_srs(const std::string& given) {
 
 std::optional<OGRSpatialReference> srs_of_option(const std::string& text, std::string& problem) {
   geodata::start_gdal();
+  const epsg_as_named as_named;
   OGRSpatialReference srs;
   // A PROJ string is held to the rules of one from a file, so that no
   // parameter opens a file of PROJ's; everything else is read with files

@@ -1,5 +1,7 @@
 #include "import/srs_statements.h"
 
+#include <cpl_conv.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -197,14 +199,14 @@ std::optional<OGRSpatialReference> srs_of_proj_string(const std::string& text, s
     const bool plain_value = std::all_of(value.begin(), value.end(), [](char c) {
       return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("._,+-", c) != nullptr;
     });
-    if (!plain_key || !plain_value) {
-      problem = "'" + printable(word) + "' is not a plain +name=value parameter";
-      return std::nullopt;
-    }
     // These name files of PROJ's (init files, shift grids), which a chart
     // has no business opening.
     if (key == "init" || (key.size() >= 5 && key.compare(key.size() - 5, 5, "grids") == 0)) {
       problem = "+" + key + " names a file, which is not read";
+      return std::nullopt;
+    }
+    if (!plain_key || !plain_value) {
+      problem = "'" + printable(word) + "' is not a plain +name=value parameter";
       return std::nullopt;
     }
     has_proj = has_proj || key == "proj";
@@ -232,12 +234,22 @@ std::optional<OGRSpatialReference> srs_of_epsg_text(const std::string& text, std
     return std::nullopt;
   }
   geodata::start_gdal();
+  const epsg_as_named as_named;
   OGRSpatialReference srs;
   if (srs.importFromEPSG(std::atoi(match[1].str().c_str())) != OGRERR_NONE || srs.IsEmpty()) {
     problem = "EPSG:" + match[1].str() + " is not a system PROJ knows";
     return std::nullopt;
   }
   return srs;
+}
+
+epsg_as_named::epsg_as_named() {
+  if (const char* v = CPLGetThreadLocalConfigOption("OSR_USE_NON_DEPRECATED", nullptr)) before_ = v;
+  CPLSetThreadLocalConfigOption("OSR_USE_NON_DEPRECATED", "NO");
+}
+
+epsg_as_named::~epsg_as_named() {
+  CPLSetThreadLocalConfigOption("OSR_USE_NON_DEPRECATED", before_ ? before_->c_str() : nullptr);
 }
 
 std::vector<srs_statement> srs_statements(GDALDataset& dataset, GDALRasterBand& band, bool read_cf) {

@@ -46,4 +46,18 @@ std::optional<OGRSpatialReference> srs_of_proj_string(const std::string& text, s
 // `problem` said otherwise.
 std::optional<OGRSpatialReference> srs_of_epsg_text(const std::string& text, std::string& problem);
 
+// While it lives, EPSG codes on this thread mean the system they name, not
+// the one that replaced it: GDAL's default reads the deprecated EPSG:3411
+// (Hughes 1980) as EPSG:3413 (WGS 84), a datum the chart does not use.
+class epsg_as_named {
+ public:
+  epsg_as_named();
+  ~epsg_as_named();
+  epsg_as_named(const epsg_as_named&) = delete;
+  epsg_as_named& operator=(const epsg_as_named&) = delete;
+
+ private:
+  std::optional<std::string> before_;
+};
+
 }  // namespace icecomp::import
