@@ -2,9 +2,12 @@
 
 #include <cpl_string.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
+#include <numbers>
 
 #include "base/fatal_error.h"
 #include "base/fixed_format.h"
@@ -49,8 +52,10 @@ bool usable(const OGRSpatialReference& srs) {
 // placed to a few kilometres.
 constexpr double kAgreeing_m = 1000;
 
+constexpr double kUnreached = std::numeric_limits<double>::infinity();
+
 double distance_m(double lon1, double lat1, double lon2, double lat2) {
-  constexpr double kRadius = 6371008.8, kDeg = M_PI / 180;
+  constexpr double kRadius = 6371008.8, kDeg = std::numbers::pi / 180;
   const double s = std::sin((lat2 - lat1) * kDeg / 2), t = std::sin((lon2 - lon1) * kDeg / 2);
   const double h = s * s + std::cos(lat1 * kDeg) * std::cos(lat2 * kDeg) * t * t;
   return 2 * kRadius * std::asin(std::sqrt(std::min(1.0, h)));
@@ -62,13 +67,13 @@ double distance_m(double lon1, double lat1, double lon2, double lat2) {
 double separation_m(const OGRSpatialReference& taken, const OGRSpatialReference& other) {
   const OGRSpatialReference wgs84 = wgs84_lon_lat(), a = in_gis_order(taken), b = in_gis_order(other);
   const transform_ptr forward = transform(wgs84, a), back = transform(b, wgs84);
-  if (!forward || !back) return INFINITY;
+  if (!forward || !back) return kUnreached;
   double worst = 0;
   for (double lat = 46; lat < 90; lat += 9) {
     for (double lon = -180; lon < 180; lon += 30) {
       double x = lon, y = lat;
       if (!forward->Transform(1, &x, &y) || !std::isfinite(x) || !std::isfinite(y)) continue;
-      if (!back->Transform(1, &x, &y) || !std::isfinite(x) || !std::isfinite(y)) return INFINITY;
+      if (!back->Transform(1, &x, &y) || !std::isfinite(x) || !std::isfinite(y)) return kUnreached;
       worst = std::max(worst, distance_m(lon, lat, x, y));
     }
   }
@@ -158,7 +163,7 @@ chart_srs raster_chart_srs(const std::string& path, GDALDataset& dataset, GDALRa
 
   // GDAL's system read from CF attributes stands for them, in their place
   // (their words kept for the messages).
-  std::vector<srs_statement> statements = srs_statements(dataset, band, !has_own || cf_by_gdal);
+  std::vector<srs_statement> statements = srs_statements(dataset, band, true);
   const srs_statement* own_statement = nullptr;
   if (has_own) {
     srs_statement s{cf_by_gdal ? "the CF grid mapping " + grid_mapping_of(band) : "the file's own system",

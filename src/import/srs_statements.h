@@ -27,9 +27,9 @@ struct srs_statement {
 // strings (proj4text, proj4, proj4_string), then the EPSG codes (srid,
 // epsg_code), each on the band's grid-mapping variable, the data variable
 // and the file's global attributes in that order; then the CF grid mapping
-// (polar_stereographic, lambert_conformal_conic, latitude_longitude), read
-// here only when `read_cf` (GDAL reads it itself otherwise). An attribute
-// given nowhere gives no statement.
+// (polar_stereographic, lambert_conformal_conic, latitude_longitude) when
+// `read_cf`. An attribute given nowhere gives no statement, and neither
+// does a grid mapping of another name.
 std::vector<srs_statement> srs_statements(GDALDataset& dataset, GDALRasterBand& band, bool read_cf);
 
 // The name of `band`'s grid-mapping variable, "" when it has none.

@@ -46,10 +46,10 @@ constexpr double kLon = -44.9, kLat = 75.1, kMirrorLon = 135.1;
 
 // What the grid mapping variable `crs` says.
 struct statements {
-  bool refused_wkt = true;       // spatial_ref and crs_wkt as the products write them
-  std::string proj4text;         // empty: none
-  std::string srid;              // empty: none
-  std::optional<double> cf_lon;  // straight_vertical_longitude_from_pole; none: no CF attributes
+  std::string wkt = kRefusedWkt;  // spatial_ref and crs_wkt (as the products write them); empty: none
+  std::string proj4text;          // empty: none
+  std::string srid;               // empty: none
+  std::optional<double> cf_lon;   // straight_vertical_longitude_from_pole; none: no CF attributes
 };
 
 void check(int status) { ASSERT_EQ(status, NC_NOERR) << nc_strerror(status); }
@@ -98,9 +98,9 @@ void write_grid(const std::string& path, const statements& s) {
   }
   if (!s.proj4text.empty()) put_text(nc, crs_var, "proj4text", s.proj4text);
   if (!s.srid.empty()) put_text(nc, crs_var, "srid", s.srid);
-  if (s.refused_wkt) {
-    put_text(nc, crs_var, "spatial_ref", kRefusedWkt);
-    put_text(nc, crs_var, "crs_wkt", kRefusedWkt);
+  if (!s.wkt.empty()) {
+    put_text(nc, crs_var, "spatial_ref", s.wkt);
+    put_text(nc, crs_var, "crs_wkt", s.wkt);
   }
   check(nc_def_var(nc, "ice_conc", NC_UBYTE, 2, dims, &conc_var));
   put_text(nc, conc_var, "grid_mapping", "crs");
@@ -144,44 +144,51 @@ struct import_case {
 TEST(ChartSrs, CellsLandWhereTheTrustedStatementPutsThem) {
   const import_case cases[] = {
       {"the products' conventions: the PROJ string over the EPSG URN and the wrong CF",
-       {true, kProj, "urn:ogc:def:crs:EPSG::3411", 135},
+       {kRefusedWkt, kProj, "urn:ogc:def:crs:EPSG::3411", 135},
        {},
        false,
        "conc.nc: CRS from proj4text of crs\n",
        {"the CF grid mapping crs", "straight_vertical_longitude_from_pole 135",
         "km away from proj4text of crs", "+lon_0=-45", "CRS from proj4text of crs"}},
       {"CF attributes alone",
-       {true, "", "", -45},
+       {kRefusedWkt, "", "", -45},
        {},
        false,
        "conc.nc: CRS from the CF grid mapping crs\n",
        {}},
       {"an EPSG URN alone",
-       {true, "", "urn:ogc:def:crs:EPSG::3411", std::nullopt},
+       {kRefusedWkt, "", "urn:ogc:def:crs:EPSG::3411", std::nullopt},
        {},
        false,
        "conc.nc: CRS from srid of crs\n",
        {}},
       {"an EPSG code over CF attributes that agree",
-       {true, "", "EPSG:3411", -45},
+       {kRefusedWkt, "", "EPSG:3411", -45},
        {},
        false,
        "conc.nc: CRS from srid of crs\n",
        {}},
       {"no WKT: GDAL reads the wrong CF itself, and the PROJ string still comes first",
-       {false, kProj, "", 135},
+       {"", kProj, "", 135},
        {},
        true,
        "conc.nc: CRS from proj4text of crs\n",
        {"the CF grid mapping crs", "straight_vertical_longitude_from_pole 135", "CRS from proj4text of crs"}},
+      {"a WKT GDAL reads comes first, and the wrong CF is warned of",
+       {polar_stereo_wkt(), "", "", 135},
+       {},
+       true,
+       "",
+       {"the CF grid mapping crs", "straight_vertical_longitude_from_pole 135", "from the file's own system",
+        "CRS from the file"}},
       {"--srs over the file's wrong CF",
-       {false, "", "", 135},
+       {"", "", "", 135},
        {"--srs", "EPSG:3411"},
        true,
        "conc.nc: CRS from --srs\n",
        {}},
       {"--srs as a PROJ string over a file with no statement",
-       {true, "", "", std::nullopt},
+       {kRefusedWkt, "", "", std::nullopt},
        {"--srs", kProj},
        false,
        "conc.nc: CRS from --srs\n",
@@ -217,7 +224,7 @@ TEST(ChartSrs, CellsLandWhereTheTrustedStatementPutsThem) {
 // longitude: the test above would see a chart placed by them.
 TEST(ChartSrs, TheWrongPoleLongitudeMovesTheIce) {
   scratch_dir dir;
-  ASSERT_NO_FATAL_FAILURE(write_grid(dir.file("conc.nc"), {true, "", "", std::nullopt}));
+  ASSERT_NO_FATAL_FAILURE(write_grid(dir.file("conc.nc"), {kRefusedWkt, "", "", std::nullopt}));
   std::string wrong = kProj;
   wrong.replace(wrong.find("+lon_0=-45"), 10, "+lon_0=135");
   const run_result r = run_import({"--out", "c.grd", "--code", "30", "--date", "2012-09-24", "--window",
@@ -238,18 +245,18 @@ TEST(ChartSrs, AFileWithoutAUsableStatementIsRefused) {
     statements file;
     std::string named;
   } cases[] = {
-      {"only the refused WKT", {true, "", "", std::nullopt}, "has no spatial reference system; give"},
+      {"only the refused WKT", {kRefusedWkt, "", "", std::nullopt}, "has no spatial reference system; give"},
       {"a PROJ string that reads an init file",
-       {true, "+init=epsg:3411", "", std::nullopt},
+       {kRefusedWkt, "+init=epsg:3411", "", std::nullopt},
        "+init names a file"},
       {"a PROJ string with a grid file",
-       {true, "+proj=longlat +nadgrids=/tmp/grid.gsb", "", std::nullopt},
+       {kRefusedWkt, "+proj=longlat +nadgrids=/tmp/grid.gsb", "", std::nullopt},
        "+nadgrids names a file"},
       {"a PROJ string with a path",
-       {true, "+proj=stere +lat_0=90 +lon_0=/etc/passwd", "", std::nullopt},
+       {kRefusedWkt, "+proj=stere +lat_0=90 +lon_0=/etc/passwd", "", std::nullopt},
        "is not a plain +name=value parameter"},
       {"an EPSG text that is a URL elsewhere",
-       {true, "", "http://example.org/3411.prj", std::nullopt},
+       {kRefusedWkt, "", "http://example.org/3411.prj", std::nullopt},
        "is not an EPSG code"},
   };
   for (const auto& c : cases) {
