@@ -5,6 +5,7 @@
 // with the pole longitude wrong), and --srs over any chart.
 #include "import/chart_srs.h"
 
+#include <cpl_conv.h>
 #include <gtest/gtest.h>
 #include <netcdf.h>
 #include <ogr_spatialref.h>
@@ -340,6 +341,78 @@ TEST(ChartSrs, StatementTextsOfAFile) {
        {"+init=epsg:3411", "+proj=longlat +nadgrids=@null", "+proj=longlat +geoidgrids=egm.gtx",
         "+proj=stere +lat_0=../x", "proj=stere", "+lat_0=90", "+proj=nonsense"})
     EXPECT_FALSE(import::srs_of_proj_string(bad, problem)) << bad;
+}
+
+}  // namespace
+}  // namespace icecomp::testing
+
+namespace icecomp::testing {
+namespace {
+
+std::string wkt_of_proj(const char* proj) {
+  OGRSpatialReference srs;
+  EXPECT_EQ(srs.importFromProj4(proj), OGRERR_NONE) << proj;
+  char* wkt = nullptr;
+  srs.exportToWkt(&wkt);
+  std::string out = wkt;
+  CPLFree(wkt);
+  return out;
+}
+
+// Where a system puts a net of points north of 45 N.
+std::vector<double> placed(const OGRSpatialReference& srs) {
+  OGRSpatialReference lon_lat, target(srs);
+  lon_lat.SetWellKnownGeogCS("WGS84");
+  lon_lat.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+  target.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+  OGRCoordinateTransformation* t = OGRCreateCoordinateTransformation(&lon_lat, &target);
+  std::vector<double> out;
+  for (double lat = 50; lat < 90; lat += 10) {
+    for (double lon = -150; lon < 180; lon += 60) {
+      double x = lon, y = lat;
+      EXPECT_TRUE(t->Transform(1, &x, &y));
+      out.push_back(x);
+      out.push_back(y);
+    }
+  }
+  OGRCoordinateTransformation::DestroyCT(t);
+  return out;
+}
+
+// The CF attributes GDAL writes for each kind of grid mapping read here
+// into the system GDAL wrote them from: the same points to a millimetre.
+TEST(ChartSrs, CfGridMappingsReadAsTheSystemTheyDescribe) {
+  const char* const systems[] = {
+      "+proj=stere +lat_0=90 +lat_ts=70 +lon_0=-45 +x_0=0 +y_0=0 +a=6378273 +b=6356889.449 +units=m",
+      "+proj=stere +lat_0=90 +lat_ts=70 +lon_0=-45 +x_0=0 +y_0=0 +datum=WGS84 +units=m",
+      "+proj=stere +lat_0=90 +k=0.994 +lon_0=0 +x_0=2000000 +y_0=2000000 +datum=WGS84 +units=m",
+      "+proj=lcc +lat_1=60 +lat_2=70 +lat_0=65 +lon_0=-40 +x_0=100 +y_0=200 +datum=WGS84 +units=m",
+      "+proj=lcc +lat_1=65 +lat_0=65 +lon_0=10 +k_0=1 +x_0=0 +y_0=0 +ellps=GRS80 +units=m",
+      "+proj=longlat +datum=WGS84",
+  };
+  for (const char* proj : systems) {
+    SCOPED_TRACE(proj);
+    scratch_dir dir;
+    raster_spec spec;
+    spec.driver = "netCDF";
+    spec.srs_wkt = wkt_of_proj(proj);
+    const bool geographic = std::string(proj).find("longlat") != std::string::npos;
+    spec.transform = geographic ? std::array<double, 6>{0, 1, 0, 80, 0, -1}
+                                : std::array<double, 6>{0, 25000, 0, 0, 0, -25000};
+    spec.width = spec.height = 2;
+    spec.values = {1, 2, 3, 4};
+    write_raster(dir.file("g.nc"), spec);
+    geodata::dataset_ptr ds = geodata::open_dataset(dir.file("g.nc"), geodata::dataset_kind::raster);
+    const std::vector<import::srs_statement> statements =
+        import::srs_statements(*ds, *ds->GetRasterBand(1), true);
+    ASSERT_FALSE(statements.empty());
+    const import::srs_statement& cf = statements.back();
+    ASSERT_TRUE(cf.cf);
+    ASSERT_TRUE(cf.srs) << cf.problem;
+    const std::vector<double> want = placed(*ds->GetSpatialRef()), got = placed(*cf.srs);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(got[k], want[k], geographic ? 1e-8 : 1e-3) << k;
+  }
 }
 
 }  // namespace
