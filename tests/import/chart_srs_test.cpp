@@ -417,3 +417,53 @@ TEST(ChartSrs, CfGridMappingsReadAsTheSystemTheyDescribe) {
 
 }  // namespace
 }  // namespace icecomp::testing
+
+namespace icecomp::testing {
+namespace {
+
+// A GeoTIFF whose own system is a local one, which longitude/latitude
+// cannot be transformed into, placed by the PROJ string of its metadata;
+// without one it is refused as before.
+TEST(ChartSrs, AnUnusableSystemOfTheFileGivesWayToItsPROJString) {
+  const char* proj = "+proj=stere +lat_0=90 +lat_ts=70 +lon_0=-45 +datum=WGS84 +units=m";
+  OGRSpatialReference lon_lat, polar;
+  lon_lat.SetWellKnownGeogCS("WGS84");
+  lon_lat.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+  ASSERT_EQ(polar.importFromProj4(proj), OGRERR_NONE);
+  OGRCoordinateTransformation* t = OGRCreateCoordinateTransformation(&lon_lat, &polar);
+  double px = kLon, py = kLat;
+  ASSERT_TRUE(t->Transform(1, &px, &py));
+  OGRCoordinateTransformation::DestroyCT(t);
+
+  for (const bool with_proj : {true, false}) {
+    SCOPED_TRACE(with_proj ? "with a PROJ string" : "without");
+    scratch_dir dir;
+    raster_spec spec;
+    spec.srs_wkt = R"(LOCAL_CS["grid",UNIT["metre",1],AXIS["X",EAST],AXIS["Y",NORTH]])";
+    spec.transform = {std::floor(px / 25000) * 25000 - 25000, 25000, 0,
+                      std::ceil(py / 25000) * 25000 + 25000,  0,     -25000};
+    spec.width = spec.height = 4;
+    spec.values.assign(16, 60);
+    if (with_proj) spec.metadata["proj4text"] = proj;
+    write_raster(dir.file("l_20100301.tif"), spec);
+    const run_result r =
+        run_import({"--out", "l.grd", "--code", "30", "--window", "0,0,1440,180", "l_20100301.tif"},
+                   dir.path().string());
+    if (!with_proj) {
+      EXPECT_EQ(r.status, 2);
+      EXPECT_NE(r.err.find("cannot be transformed into"), std::string::npos) << r.err;
+      continue;
+    }
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find("l.grd:")), "l_20100301.tif: CRS from proj4text\n");
+    EXPECT_NE(
+        r.err.find("warning: l_20100301.tif: the file's own system is not a system longitude/latitude can "
+                   "be transformed into; left aside, CRS from proj4text"),
+        std::string::npos)
+        << r.err;
+    EXPECT_EQ(cell_at(read_file(dir.file("l.grd")), kLon, kLat), 60);
+  }
+}
+
+}  // namespace
+}  // namespace icecomp::testing
