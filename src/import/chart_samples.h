@@ -22,6 +22,8 @@ struct chart_samples {
   std::vector<double> known;     // per sample: 0..100 percent; NaN where not observed or unknown
   std::vector<uint8_t> unknown;  // per sample: 1 where the chart has ice of unknown concentration
   std::optional<civil_date> time_coordinate;  // a raster's own date, when it has one
+  std::string srs_source;                     // where its system came from (chart_srs.h)
+  std::vector<std::string> warnings;          // what placing it found, each naming the chart
 };
 
 // A vector chart: the polygons of one OGR layer by POLY_TYPE and their

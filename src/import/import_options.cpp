@@ -8,6 +8,7 @@
 #include "base/fatal_error.h"
 #include "base/fixed_format.h"
 #include "base/option_scan.h"
+#include "import/chart_srs.h"
 
 namespace icecomp::import {
 
@@ -161,6 +162,13 @@ constexpr option kOptions[] = {
        t.parsed.settings.scale = scale;
      },
      "percent = raw value x S, instead of the file's scale and units (0..250 steps: 0.4)"},
+    {"--srs", "SRS",
+     [](import_scan& t, const option& o, std::string_view v) {
+       std::string problem;
+       if (!srs_of_option(std::string(v), problem)) fail(where_of(o, v), problem);
+       t.parsed.settings.srs = std::string(v);
+     },
+     "the system of every chart (EPSG:CODE, a PROJ string or WKT), over the chart's own"},
     {"--min-cover", "F",
      [](import_scan& t, const option& o, std::string_view v) {
        const double share = real(v, std::string(o.name));

@@ -27,6 +27,7 @@ struct imported_chart {
   std::string path;
   civil_date date;
   std::vector<int8_t> cells;
+  std::string srs_source;
 };
 
 civil_date chart_date(const std::string& path, const import_settings& settings,
@@ -127,9 +128,10 @@ void run_import(const std::vector<std::string_view>& args, console& progress, co
   std::vector<imported_chart> charts;
   for (const std::string& path : s.charts) {
     const chart_samples samples = sample_chart(path, s, codes, points, pool, progress);
+    for (const std::string& text : samples.warnings) warn(progress, text);
     const civil_date date = chart_date(path, s, samples);
     show_progress(progress, path, date.year, date.month, date.day);
-    charts.push_back({path, date, chart_cells(samples, s.min_cover)});
+    charts.push_back({path, date, chart_cells(samples, s.min_cover), samples.srs_source});
   }
   progress.put("\n");
   progress.flush();
@@ -186,8 +188,13 @@ void run_import(const std::vector<std::string_view>& args, console& progress, co
   }
   outputs.commit();
 
-  std::string summary = printable(s.out) + ": " + std::to_string(charts.size()) + " chart" +
-                        (charts.size() == 1 ? "" : "s") + " imported";
+  // A line for each chart placed in a system other than the one GDAL reads
+  // from it: --srs, or a statement of the file read here.
+  std::string summary;
+  for (const imported_chart& c : charts)
+    if (c.srs_source != "the file") summary += printable(c.path) + ": CRS from " + c.srs_source + "\n";
+  summary += printable(s.out) + ": " + std::to_string(charts.size()) + " chart" +
+             (charts.size() == 1 ? "" : "s") + " imported";
   if (s.append) summary += " after " + std::to_string(kept_records) + " record(s) kept";
   summary += ", " + iso_text(records.front().date) + " to " + iso_text(records.back().date) + ", window " +
              window_text(*window) + ", code " + std::to_string(s.code) + "\n";

@@ -34,6 +34,7 @@ struct import_settings {
   int band = 1;                       // raster band
   std::string variable;               // NetCDF variable (subdata set)
   std::optional<double> scale;        // percent = raw value × scale, overriding the file's metadata
+  std::string srs;                    // the system of every chart (checked); empty: each chart's own
   double min_cover = 0.5;             // share of a cell that must be observed
   int32_t threads = 0;                // --threads: 1..1024, or 0 for every core
   bool allow_references = false;      // charts may read what they name (a VRT's sources, URLs)

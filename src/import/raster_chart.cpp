@@ -13,6 +13,7 @@
 #include "base/warning.h"
 #include "geodata/sampling.h"
 #include "import/chart_samples.h"
+#include "import/chart_srs.h"
 
 namespace icecomp::import {
 
@@ -180,8 +181,8 @@ chart_samples sample_raster_chart(const std::string& path, GDALDataset& opened,
                    std::to_string(settings.band) + "; give --band");
   }
   GDALRasterBand& band = *dataset->GetRasterBand(settings.band);
-  const OGRSpatialReference srs = geodata::raster_srs(*dataset, path);
-  const geodata::sample_points& points = cache.in(srs, path, pool);
+  chart_srs srs = raster_chart_srs(path, *dataset, band, settings.srs);
+  const geodata::sample_points& points = cache.in(srs.srs, path, pool);
   std::vector<double> raw = geodata::sample_raster(band, points, path);
 
   // Flags are raw values: no observation, whatever the scale makes of them.
@@ -217,6 +218,8 @@ chart_samples sample_raster_chart(const std::string& path, GDALDataset& opened,
   }
 
   chart_samples out;
+  out.srs_source = std::move(srs.source);
+  out.warnings = std::move(srs.warnings);
   out.known.assign(geodata::kSampleCount, kNaN);
   out.unknown.assign(geodata::kSampleCount, 0);
   const GDALDataType type = band.GetRasterDataType();

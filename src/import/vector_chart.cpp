@@ -10,6 +10,7 @@
 #include "base/warning.h"
 #include "geodata/sampling.h"
 #include "import/chart_samples.h"
+#include "import/chart_srs.h"
 
 namespace icecomp::import {
 
@@ -56,8 +57,8 @@ chart_samples sample_vector_chart(const std::string& path, GDALDataset& dataset,
                                            : "; give --field with one of its attributes"));
   }
 
-  const OGRSpatialReference srs = geodata::layer_srs(layer, path);
-  const geodata::sample_points& points = cache.in(srs, path, pool);
+  chart_srs srs = vector_chart_srs(path, layer, settings.srs);
+  const geodata::sample_points& points = cache.in(srs.srs, path, pool);
 
   // Values the table does not know, with how many polygons carry each.
   std::map<std::string, int> unknown;
@@ -95,6 +96,7 @@ chart_samples sample_vector_chart(const std::string& path, GDALDataset& dataset,
   }
 
   chart_samples out;
+  out.srs_source = std::move(srs.source);
   out.known.assign(geodata::kSampleCount, std::numeric_limits<double>::quiet_NaN());
   out.unknown.assign(geodata::kSampleCount, 0);
   for (size_t s = 0; s < geodata::kSampleCount; ++s) {
