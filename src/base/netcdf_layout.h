@@ -24,7 +24,7 @@ inline constexpr const char* kNcLon = "lon";
 inline constexpr const char* kNcLonBounds = "lon_bnds";
 inline constexpr const char* kNcBoundsDim = "nv";
 inline constexpr const char* kNcCrs = "crs";
-// Area of every cell on the sphere, m², named by cell_measures.
+// Area of every cell on the ellipsoid, m², named by cell_measures.
 inline constexpr const char* kNcCellArea = "cell_area";
 inline constexpr const char* kNcCellMeasures = "area: cell_area";
 // The statistics: observations by year and ice service (sorted by code).

@@ -214,9 +214,11 @@ void define_cell_variables(nc_file& f, file_ids& ids, const netcdf_content& c) {
   f.check(nc_def_var_deflate(f.id(), ids.cell_area, 1, 1, std::max(c.deflate_level, 1)),
           "compressing cell_area");
   f.text(ids.cell_area, "standard_name", "cell_area");
-  f.text(ids.cell_area, "long_name", "area of the cell on the sphere");
+  f.text(ids.cell_area, "long_name", "area of the cell on the WGS 84 ellipsoid");
   f.text(ids.cell_area, "units", "m2");
-  f.text(ids.cell_area, "comment", "On a sphere of the mean Earth radius 6371.0088 km");
+  f.text(ids.cell_area, "comment",
+         "On the WGS 84 ellipsoid (semi-major axis 6378137 m, inverse flattening 298.257223563), in closed "
+         "form through the authalic latitude");
 }
 
 // The ice services in the order of their codes, so that `service` ascends.

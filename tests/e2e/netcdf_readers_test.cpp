@@ -138,8 +138,8 @@ TEST_F(NetcdfReaders, XarrayNearestCellRoundedMeanAndStatus) {
   EXPECT_NE(r.out.find("max True True\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("status [4, 7, 4]\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("mean ['76.0', 'nan', '100.0']\n"), std::string::npos) << r.out;
-  // The zone 45..90 N: 2 pi R^2 (1 - sin 45 deg) = 74.697e12 m^2.
-  EXPECT_NE(r.out.find("area 74.697"), std::string::npos) << r.out;
+  // The WGS 84 ellipsoid's cap north of 45 N: 75.1016e12 m^2.
+  EXPECT_NE(r.out.find("area 75.1016"), std::string::npos) << r.out;
 
   // The byte grid keeps the truncated mean of the same cell.
   const std::string grid = read_file(dir_->file("ct_blended_mea.dat"));
