@@ -13,8 +13,7 @@ double radians(double degrees) { return degrees * (std::numbers::pi / 180.0); }
 }  // namespace
 
 std::optional<grid_cell> cell_of(double lon, double lat) {
-  if (!std::isfinite(lon) || !std::isfinite(lat) || lat > kGridNorth || lat <= kGridSouth)
-    return std::nullopt;
+  if (!std::isfinite(lon) || !std::isfinite(lat) || lat > kGridNorth || lat <= kGridSouth) return std::nullopt;
   double east = std::fmod(lon, 360.0);
   if (east < 0) east += 360.0;
   if (east >= 360.0) east = 0.0;  // fmod of a value just below 0 can round up to 360

@@ -37,8 +37,8 @@ constexpr double column_centre(int column) { return kCellDegrees * column - kCel
 // The affine map from (pixel column, pixel row), counted from 0 at the
 // grid's north-west corner, to (longitude, latitude), in GDAL's order:
 // lon = t[0] + x t[1] + y t[2], lat = t[3] + x t[4] + y t[5].
-inline constexpr std::array<double, 6> kGeoTransform = {kGridWest,  kCellDegrees, 0.0,
-                                                        kGridNorth, 0.0,          -kCellDegrees};
+inline constexpr std::array<double, 6> kGeoTransform = {kGridWest, kCellDegrees, 0.0,
+                                                        kGridNorth, 0.0, -kCellDegrees};
 
 // One cell, 1-based as the rows and columns above.
 struct grid_cell {

@@ -74,8 +74,8 @@ inline void cut_cell(const cell_stat& c, int min_obs, bool shuffled, const chunk
   put_word(r.source, shuffled, k, static_cast<uint16_t>(counted ? int16_t{c.src} : kSourceFill));
 }
 
-// The source code of element k of the finished source chunk, or none where
-// it holds the fill (a cell that does not count).
+// Element k of the finished source chunk: the cell's code, or kSourceFill
+// where the cell does not count.
 inline int source_word(const uint8_t* source, bool shuffled, int k) {
   const int low = shuffled ? source[k] : source[2 * k];
   const int high = shuffled ? source[kCells + k] : source[2 * k + 1];

@@ -181,11 +181,13 @@ TEST_F(NetcdfReaders, GdalReadsSourceCodesAndEmptyCellsAsNodata) {
     return shell("gdallocationinfo -valonly -b 1 -wgs84 " + file + " " + point).out;
   };
   for (const std::string file : {"NETCDF:out.nc:source", "s.tif"}) {
-    EXPECT_EQ(value_at(file, "75 77.5"), "40\n") << file;          // the block
-    EXPECT_EQ(value_at(file, "200 60"), "-32768\n") << file;       // an empty cell
-    EXPECT_EQ(value_at(file, "174.875 65.125"), "-56\n") << file;  // archive byte 200
-    EXPECT_EQ(value_at(file, "175.125 65.125"), "-128\n") << file;
-    EXPECT_EQ(value_at(file, "175.375 65.125"), "-1\n") << file;
+    EXPECT_EQ(value_at(file, "75 77.5"), "40\n") << file;     // the block
+    EXPECT_EQ(value_at(file, "200 60"), "-32768\n") << file;  // an empty cell
+    for (const archive_cell& c : kArchiveCells) {
+      const std::string centre =
+          std::to_string(0.25 * c.i - 0.125) + " " + std::to_string(90.125 - 0.25 * kArchiveRow);
+      EXPECT_EQ(value_at(file, centre), std::to_string(c.code) + "\n") << file << " at " << centre;
+    }
   }
   const run_result warped = shell("gdalinfo -stats s.tif");
   ASSERT_EQ(warped.status, 0) << warped.err;
