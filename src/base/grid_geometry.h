@@ -19,8 +19,10 @@ inline constexpr double kGridNorth = 90.0;
 inline constexpr double kGridSouth = 45.0;
 inline constexpr double kGridWest = 0.0;
 inline constexpr double kGridEast = 360.0;
-// The mean Earth radius, km.
-inline constexpr double kEarthRadiusKm = 6371.0088;
+// The WGS 84 ellipsoid, on which the grid's latitudes and longitudes lie
+// and its cells' areas are measured: semi-major axis (km) and flattening.
+inline constexpr double kWgs84SemiMajorKm = 6378.137;
+inline constexpr double kWgs84InverseFlattening = 298.257223563;
 
 // Edges and centre of row j (1..180), degrees north.
 constexpr double row_north_edge(int row) { return kGridNorth + kCellDegrees - kCellDegrees * row; }
@@ -53,8 +55,14 @@ struct grid_cell {
 // pole, which belongs to row 1. None for a point south of 45 N or not finite.
 std::optional<grid_cell> cell_of(double lon, double lat);
 
-// Area of one cell of row j (1..180) on the sphere, km² and m²:
-// R² · Δλ · (sin φ_north − sin φ_south).
+// Area on the ellipsoid of the quadrangle between the parallels `south` and
+// `north` (degrees, south <= north) and `width` degrees of longitude, km²:
+// a²(1 − e²)/2 · Δλ · (q̃(φ_north) − q̃(φ_south)), where
+// q̃(φ) = sin φ / (1 − e² sin² φ) + atanh(e sin φ) / e, which is the zone
+// 2π R_q² (sin β_north − sin β_south) of the authalic latitude β, cut to Δλ.
+double quadrangle_area_km2(double north, double south, double width);
+
+// Area of one cell of row j (1..180) on the ellipsoid, km² and m².
 double cell_area_km2(int row);
 double cell_area_m2(int row);
 

@@ -24,7 +24,7 @@ inline constexpr const char* kNcLon = "lon";
 inline constexpr const char* kNcLonBounds = "lon_bnds";
 inline constexpr const char* kNcBoundsDim = "nv";
 inline constexpr const char* kNcCrs = "crs";
-// Area of every cell on the sphere, m², named by cell_measures.
+// Area of every cell on the ellipsoid, m², named by cell_measures.
 inline constexpr const char* kNcCellArea = "cell_area";
 inline constexpr const char* kNcCellMeasures = "area: cell_area";
 // The statistics: observations by year and ice service (sorted by code).
@@ -59,11 +59,14 @@ inline constexpr uint8_t kStatusFill = 255;
 inline constexpr const char* kStatusMeanings =
     "mean_special_value minimum_special_value maximum_special_value";
 
-// source: signed bytes, the code of the service (flag_values/flag_meanings
-// list every code the file holds). Its fill is the one byte no service,
-// mixed or control entry code (0..127) takes; only an archive byte of 128,
-// passed through as its own code, reads the same.
-inline constexpr int8_t kSourceFill = -128;
+// source: 16-bit signed little-endian, the cell's source code (a signed
+// byte in the store: a service's code, mixed, a control entry's 0..127, or
+// an archive byte passed through as its own code, −128..127) widened, so
+// that the fill, outside every byte, marks the empty cells alone
+// (flag_values/flag_meanings list every code the file holds). A byte type
+// would leave no value for the fill, and a signed byte read unsigned (as
+// GDAL's tools take NetCDF's bytes) would move it into the codes.
+inline constexpr int16_t kSourceFill = INT16_MIN;
 // A raw archive byte that passes through as its own code is named
 // archive_code_<byte> (the byte 0..255) in flag_meanings.
 inline constexpr std::string_view kArchiveCodeMeaning = "archive_code_";

@@ -1,16 +1,12 @@
 #include "geodata/sample_grid.h"
 
 #include <array>
-#include <cmath>
-#include <numbers>
 
 namespace icecomp::geodata {
 
 namespace {
 
-double radians(double degrees) { return degrees * (std::numbers::pi / 180.0); }
-
-// R² · Δλ · (sin φ_north − sin φ_south) for each part of each row, computed once.
+// The ellipsoid's area of each part of each row, computed once.
 const std::array<double, size_t{kRows} * kSubdivision>& part_areas() {
   static const auto areas = [] {
     std::array<double, size_t{kRows} * kSubdivision> a{};
@@ -19,9 +15,7 @@ const std::array<double, size_t{kRows} * kSubdivision>& part_areas() {
       for (int sub = 0; sub < kSubdivision; ++sub) {
         const double north = row_north_edge(row) - sub * part;
         const double south = north - part;
-        a[size_t(row - 1) * kSubdivision + size_t(sub)] =
-            kEarthRadiusKm * kEarthRadiusKm * radians(part) *
-            (std::sin(radians(north)) - std::sin(radians(south)));
+        a[size_t(row - 1) * kSubdivision + size_t(sub)] = quadrangle_area_km2(north, south, part);
       }
     }
     return a;

@@ -1,7 +1,7 @@
 // The sub-cell samples of the composite grid. Each cell is split into
 // kSubdivision × kSubdivision equal parts in longitude and latitude, and
 // each part is represented by the point at its centre, weighted by the
-// part's area on the sphere (the parts of one cell differ by latitude, the
+// part's area on the ellipsoid (the parts of one cell differ by latitude, the
 // northern ones are smaller). A cell's value from a chart is reduced from
 // its samples, so both the importer and the region masks place outlines
 // to about half a part, 1/8 of a cell.

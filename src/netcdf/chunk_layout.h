@@ -9,8 +9,11 @@
 
 namespace icecomp {
 
-// Bytes per element in the file: nobs is a 16-bit count, the others bytes.
-constexpr size_t element_bytes(cell_variable v) { return v == cell_variable::nobs ? 2 : 1; }
+// Bytes per element in the file: nobs (a count) and source (a code) are
+// 16-bit little-endian, the others bytes.
+constexpr size_t element_bytes(cell_variable v) {
+  return v == cell_variable::nobs || v == cell_variable::source ? 2 : 1;
+}
 constexpr size_t chunk_bytes(cell_variable v) { return element_bytes(v) * kCells; }
 
 }  // namespace icecomp

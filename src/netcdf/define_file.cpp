@@ -68,6 +68,16 @@ std::string source_attribute(const netcdf_content& c) {
   return text;
 }
 
+// The grid's outline as a WKT polygon: the cap north of kGridSouth, every
+// longitude. EPSG:4326 takes its points as latitude then longitude, the
+// longitudes within -180..180.
+std::string geospatial_bounds() {
+  char wkt[160];
+  std::snprintf(wkt, sizeof wkt, "POLYGON ((%g -180, %g 180, %g 180, %g -180, %g -180))", kGridSouth,
+                kGridSouth, kGridNorth, kGridNorth, kGridSouth);
+  return wkt;
+}
+
 period_month next_month(period_month m) {
   return m.mm == 12 ? period_month{m.yy + 1, 1} : period_month{m.yy, m.mm + 1};
 }
@@ -121,9 +131,8 @@ void define_coordinates(nc_file& f, file_ids& ids) {
 nc_type type_of(cell_variable v) {
   switch (v) {
     case cell_variable::nobs:
-      return NC_SHORT;
     case cell_variable::source:
-      return NC_BYTE;
+      return NC_SHORT;
     default:
       return NC_UBYTE;
   }
@@ -143,7 +152,8 @@ void define_cell_variables(nc_file& f, file_ids& ids, const netcdf_content& c) {
     if (v == cell_variable::nobs) {
       f.check(nc_def_var_endian(f.id(), id, NC_ENDIAN_LITTLE), "byte order of " + name);
     } else if (v == cell_variable::source) {
-      const signed char fill_value = kSourceFill;
+      f.check(nc_def_var_endian(f.id(), id, NC_ENDIAN_LITTLE), "byte order of " + name);
+      const short fill_value = kSourceFill;
       f.check(nc_def_var_fill(f.id(), id, NC_FILL, &fill_value), "fill value of " + name);
     } else {
       const unsigned char fill_value = v == cell_variable::status ? kStatusFill : kConcentrationFill;
@@ -177,7 +187,7 @@ void define_cell_variables(nc_file& f, file_ids& ids, const netcdf_content& c) {
        "ice_conc_status ice_conc nobs source");
 
   const int status = ids.cells[int(cv::status)];
-  f.text(status, "standard_name", "sea_ice_area_fraction status_flag");
+  f.text(status, "standard_name", "status_flag");
   f.text(status, "long_name", "which concentration of the cell-month was a special value");
   f.ubytes(status, "flag_masks", {kStatusMeanSpecial, kStatusMinimumSpecial, kStatusMaximumSpecial});
   f.text(status, "flag_meanings", kStatusMeanings);
@@ -214,9 +224,11 @@ void define_cell_variables(nc_file& f, file_ids& ids, const netcdf_content& c) {
   f.check(nc_def_var_deflate(f.id(), ids.cell_area, 1, 1, std::max(c.deflate_level, 1)),
           "compressing cell_area");
   f.text(ids.cell_area, "standard_name", "cell_area");
-  f.text(ids.cell_area, "long_name", "area of the cell on the sphere");
+  f.text(ids.cell_area, "long_name", "area of the cell on the WGS 84 ellipsoid");
   f.text(ids.cell_area, "units", "m2");
-  f.text(ids.cell_area, "comment", "On a sphere of the mean Earth radius 6371.0088 km");
+  f.text(ids.cell_area, "comment",
+         "On the WGS 84 ellipsoid (semi-major axis 6378137 m, inverse flattening 298.257223563), in closed "
+         "form through the authalic latitude");
 }
 
 // The ice services in the order of their codes, so that `service` ascends.
@@ -274,6 +286,8 @@ void global_attributes(nc_file& f, const netcdf_content& c) {
   f.doubles(g, "geospatial_lon_max", {kGridEast});
   f.text(g, "geospatial_lat_units", "degrees_north");
   f.text(g, "geospatial_lon_units", "degrees_east");
+  f.text(g, "geospatial_bounds", geospatial_bounds());
+  f.text(g, "geospatial_bounds_crs", "EPSG:4326");
   char resolution[32];
   std::snprintf(resolution, sizeof resolution, "%g degree", kCellDegrees);
   f.text(g, "geospatial_lat_resolution", resolution);
@@ -390,7 +404,7 @@ void add_source_flags(const std::string& path, const std::string& display_name, 
   f.check(nc_redef(f.id()), "defining the source flags");
   int source = -1;
   f.check(nc_inq_varid(f.id(), cell_variable_name(cell_variable::source), &source), "finding source");
-  f.bytes(source, "flag_values", flags.values);
+  f.shorts(source, "flag_values", flags.values);
   f.text(source, "flag_meanings", flags.meanings);
   f.check(nc_enddef(f.id()), "ending the definitions");
   f.close();

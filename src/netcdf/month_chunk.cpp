@@ -43,18 +43,23 @@ void size_chunks(month_chunks& out) {
     out.raw[static_cast<size_t>(k)].resize(chunk_bytes(cell_variable(k)));
 }
 
+// Element k of a 16-bit little-endian chunk: planar (all low bytes, then
+// all high bytes) when shuffled, interleaved otherwise.
+inline void put_word(uint8_t* chunk, bool shuffled, int k, uint16_t word) {
+  if (shuffled) {
+    chunk[k] = static_cast<uint8_t>(word);
+    chunk[kCells + k] = static_cast<uint8_t>(word >> 8);
+  } else {
+    chunk[2 * k] = static_cast<uint8_t>(word);
+    chunk[2 * k + 1] = static_cast<uint8_t>(word >> 8);
+  }
+}
+
 // Cell k of every variable.
 inline void cut_cell(const cell_stat& c, int min_obs, bool shuffled, const chunk_rows& r, int k) {
   // An empty cell's count is 0 as the finalisation leaves it; a count is
   // never negative once the ingestion has checked it.
-  const auto n = static_cast<uint16_t>(c.num);
-  if (shuffled) {
-    r.nobs[k] = static_cast<uint8_t>(n);
-    r.nobs[kCells + k] = static_cast<uint8_t>(n >> 8);
-  } else {
-    r.nobs[2 * k] = static_cast<uint8_t>(n);
-    r.nobs[2 * k + 1] = static_cast<uint8_t>(n >> 8);
-  }
+  put_word(r.nobs, shuffled, k, static_cast<uint16_t>(c.num));
   // Every field is worked out, then the counted cell keeps it and any
   // other takes the fills, with no branch on the data.
   const bool counted = counted_cell(c, min_obs);
@@ -66,15 +71,24 @@ inline void cut_cell(const cell_stat& c, int min_obs, bool shuffled, const chunk
   r.minimum[k] = counted ? lo : kConcentrationFill;
   r.maximum[k] = counted ? hi : kConcentrationFill;
   r.status[k] = counted ? flags : kStatusFill;
-  r.source[k] = counted ? static_cast<uint8_t>(c.src) : static_cast<uint8_t>(kSourceFill);
+  put_word(r.source, shuffled, k, static_cast<uint16_t>(counted ? int16_t{c.src} : kSourceFill));
 }
 
-// The codes present, from the finished source chunk; the fill marks the
-// cells that do not count.
-void mark_codes_plain(const uint8_t* source, std::array<bool, 256>& codes) {
+// Element k of the finished source chunk: the cell's code, or kSourceFill
+// where the cell does not count.
+inline int source_word(const uint8_t* source, bool shuffled, int k) {
+  const int low = shuffled ? source[k] : source[2 * k];
+  const int high = shuffled ? source[kCells + k] : source[2 * k + 1];
+  return static_cast<int16_t>(static_cast<uint16_t>(low | high << 8));
+}
+
+// The codes present, from the finished source chunk.
+void mark_codes_plain(const uint8_t* source, bool shuffled, std::array<bool, 256>& codes) {
   codes.fill(false);
-  for (int k = 0; k < kCells; ++k) codes[static_cast<uint8_t>(source[k] + 128)] = true;
-  codes[static_cast<uint8_t>(kSourceFill + 128)] = false;
+  for (int k = 0; k < kCells; ++k) {
+    const int code = source_word(source, shuffled, k);
+    if (code != kSourceFill) codes[static_cast<size_t>(code + 128)] = true;
+  }
 }
 
 #if defined(__x86_64__)
@@ -84,7 +98,8 @@ void mark_codes_plain(const uint8_t* source, std::array<bool, 256>& codes) {
 static_assert(kConcentrationFill == 0xFF && kStatusFill == 0xFF);
 static_assert(kConcentrationValidMax == 100);
 static_assert(kStatusMeanSpecial == 1 && kStatusMinimumSpecial == 2 && kStatusMaximumSpecial == 4);
-static_assert(kCells % 32 == 0, "the codes scan has no tail");
+static_assert(kCells % 16 == 0, "the codes scan has no tail");
+static_assert(kSourceFill == INT16_MIN, "the source fill is the word 0x8000");
 
 // The rows of 16 cells of one variable come ordered, from a register that
 // holds them as four pairs in each half: cells 0 1 4 5 8 9 12 13 of two
@@ -143,7 +158,8 @@ __attribute__((target("avx2"))) int cut_avx2(const cell_stat* cells, int n, int 
   const __m256i min_max_bits =
       _mm256_setr_m128i(_mm_set1_epi8(kStatusMinimumSpecial), _mm_set1_epi8(kStatusMaximumSpecial));
   const __m256i mean_bit_uncounted = _mm256_setr_m128i(_mm_set1_epi8(kStatusMeanSpecial), _mm_set1_epi8(-1));
-  const __m128i source_fill = _mm_set1_epi8(kSourceFill);
+  // The source fill's high byte; its low byte is 0.
+  const __m128i source_fill_high = _mm_set1_epi8(static_cast<char>(0x80));
   const auto* in = reinterpret_cast<const __m256i*>(cells);
   for (int j = 0; j < end; j += 16, in += 4) {
     __m256i f[4];
@@ -185,14 +201,26 @@ __attribute__((target("avx2"))) int cut_avx2(const cell_stat* cells, int n, int 
     const __m256i bits = _mm256_or_si256(_mm256_and_si256(min_max_special, min_max_bits),
                                          _mm256_and_si256(flags, mean_bit_uncounted));
     const __m128i status_out = _mm_or_si128(_mm256_castsi256_si128(bits), _mm256_extracti128_si256(bits, 1));
-    const __m128i source_out =
-        _mm_blendv_epi8(_mm256_castsi256_si128(src_round_rows), source_fill, uncounted_row);
+    // The source code widened to 16 bits: the code as the low byte, its
+    // sign as the high one; the fill's 0x8000 where the cell does not count.
+    const __m128i src_row = _mm256_castsi256_si128(src_round_rows);
+    const __m128i source_low = _mm_andnot_si128(uncounted_row, src_row);
+    const __m128i source_high =
+        _mm_blendv_epi8(_mm_cmpgt_epi8(_mm_setzero_si128(), src_row), source_fill_high, uncounted_row);
 
     _mm_storeu_si128(reinterpret_cast<__m128i*>(r.mean + j), mean_out);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(r.minimum + j), _mm256_castsi256_si128(min_max_out));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(r.maximum + j), _mm256_extracti128_si256(min_max_out, 1));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(r.status + j), status_out);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(r.source + j), source_out);
+    if constexpr (shuffled) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(r.source + j), source_low);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(r.source + kCells + j), source_high);
+    } else {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(r.source + 2 * j),
+                       _mm_unpacklo_epi8(source_low, source_high));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(r.source + 2 * j + 16),
+                       _mm_unpackhi_epi8(source_low, source_high));
+    }
     if constexpr (shuffled) {
       const __m256i num_rows = in_cell_order(num);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(r.nobs + j), _mm256_castsi256_si128(num_rows));
@@ -206,24 +234,34 @@ __attribute__((target("avx2"))) int cut_avx2(const cell_stat* cells, int n, int 
   return end;
 }
 
-// The codes scan, 32 bytes a step. A source row is mostly the fill (the
-// empty cells, the sea and the land) and runs of one code (a service over a
-// region), so a step whose bytes all are the fill or the last code marked
-// costs two compares; any other marks each code it holds once, as the
-// first of its bytes not yet marked. The fill, no code, is never marked.
+// The codes scan, 16 cells (one register of words) a step. A source row is
+// mostly the fill (the empty cells, the sea and the land) and runs of one
+// code (a service over a region), so a step whose words all are the fill or
+// the last code marked costs two compares; any other marks each code it
+// holds once, as the first of its words not yet marked. The fill, no code,
+// is never marked.
+template <bool shuffled>
 __attribute__((target("avx2"))) void mark_codes_avx2(const uint8_t* source, std::array<bool, 256>& codes) {
   codes.fill(false);
-  const __m256i fill = _mm256_set1_epi8(kSourceFill);
+  const __m256i fill = _mm256_set1_epi16(kSourceFill);
   __m256i same = fill;
-  for (int k = 0; k < kCells; k += 32) {
-    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + k));
-    const __m256i known = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, fill), _mm256_cmpeq_epi8(bytes, same));
+  for (int k = 0; k < kCells; k += 16) {
+    __m256i words;
+    if constexpr (shuffled) {
+      const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + k));
+      const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + kCells + k));
+      words = _mm256_setr_m128i(_mm_unpacklo_epi8(low, high), _mm_unpackhi_epi8(low, high));
+    } else {
+      words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + 2 * k));
+    }
+    const __m256i known = _mm256_or_si256(_mm256_cmpeq_epi16(words, fill), _mm256_cmpeq_epi16(words, same));
+    // Two mask bits a word.
     auto rest = ~static_cast<uint32_t>(_mm256_movemask_epi8(known));
     while (rest != 0) {
-      const uint8_t code = source[k + __builtin_ctz(rest)];
-      codes[static_cast<uint8_t>(code + 128)] = true;
-      same = _mm256_set1_epi8(static_cast<char>(code));
-      rest &= ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, same)));
+      const int code = source_word(source, shuffled, k + __builtin_ctz(rest) / 2);
+      codes[static_cast<size_t>(code + 128)] = true;
+      same = _mm256_set1_epi16(static_cast<int16_t>(code));
+      rest &= ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(words, same)));
     }
   }
 }
@@ -241,7 +279,7 @@ void cut_month_plain(const cell_stat* slice, int min_obs, bool shuffled, month_c
   size_chunks(out);
   const chunk_rows r = rows_of(out);
   for (int k = 0; k < kCells; ++k) cut_cell(slice[k], min_obs, shuffled, r, k);
-  mark_codes_plain(r.source, out.codes);
+  mark_codes_plain(r.source, shuffled, out.codes);
 }
 
 void cut_month_cells(const cell_stat* cells, int n, int min_obs, bool shuffled, month_chunks& out) {
@@ -259,7 +297,12 @@ void cut_month(const cell_stat* slice, int min_obs, bool shuffled, month_chunks&
   if (has_avx2()) {
     size_chunks(out);
     cut_month_cells(slice, kCells, min_obs, shuffled, out);
-    mark_codes_avx2(out.raw[static_cast<size_t>(cell_variable::source)].data(), out.codes);
+    const uint8_t* source = out.raw[static_cast<size_t>(cell_variable::source)].data();
+    if (shuffled) {
+      mark_codes_avx2<true>(source, out.codes);
+    } else {
+      mark_codes_avx2<false>(source, out.codes);
+    }
     return;
   }
 #endif

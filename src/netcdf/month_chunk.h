@@ -20,12 +20,12 @@ struct month_chunks {
 
 // Cuts every variable of one month from `slice` in one pass over its cells.
 // A cell-month with fewer than `min_obs` observations is empty: the fills
-// in the byte variables, its exact count in nobs. Otherwise the
-// concentrations hold the rounded mean, the minimum and the maximum, each
-// the fill where it was a special value, with the status bit saying so;
-// source holds the code. nobs is 16-bit little-endian, planar (all low
-// bytes, then all high bytes) when `shuffled`, which is what HDF5's
-// shuffle filter makes of it. `codes` is filled from the source chunk.
+// in the byte variables and in source, its exact count in nobs. Otherwise
+// the concentrations hold the rounded mean, the minimum and the maximum,
+// each the fill where it was a special value, with the status bit saying
+// so; source holds the code. nobs and source are 16-bit little-endian,
+// planar (all low bytes, then all high bytes) when `shuffled`, which is
+// what HDF5's shuffle filter makes of them. `codes` is filled from the source chunk.
 // With AVX2 16 cells a step; without it cut_month_plain.
 void cut_month(const cell_stat* slice, int min_obs, bool shuffled, month_chunks& out);
 
@@ -34,7 +34,7 @@ void cut_month_plain(const cell_stat* slice, int min_obs, bool shuffled, month_c
 
 // cut_month's cut of cells [0, n) of a month, n <= kCells, into the first n
 // elements of each chunk of `out`, already chunk_bytes long (the high bytes
-// of a shuffled nobs at kCells + k); `codes` is left as it is. A month is a
+// of a shuffled nobs or source at kCells + k); `codes` is left as it is. A month is a
 // whole number of vector steps, so only this reaches the scalar tail: for
 // the tests.
 void cut_month_cells(const cell_stat* cells, int n, int min_obs, bool shuffled, month_chunks& out);

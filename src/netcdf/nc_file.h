@@ -70,7 +70,10 @@ class nc_file {
     check(nc_put_att_int(id_, var, name, NC_INT, v.size(), v.data()), std::string("attribute ") + name);
   }
   void shorts(int var, const char* name, std::initializer_list<short> values) {
-    const std::vector<short> v(values);
+    shorts(var, name, std::vector<int16_t>(values.begin(), values.end()));
+  }
+  void shorts(int var, const char* name, const std::vector<int16_t>& values) {
+    const std::vector<short> v(values.begin(), values.end());
     check(nc_put_att_short(id_, var, name, NC_SHORT, v.size(), v.data()), std::string("attribute ") + name);
   }
   void bytes(int var, const char* name, const std::vector<int8_t>& values) {

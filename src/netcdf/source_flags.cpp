@@ -16,9 +16,9 @@ constexpr size_t slot_of(int code) { return static_cast<size_t>(code + 128); }
 source_flags source_flags_for(const std::vector<ctl_entry>& entries, const source_code_set& present) {
   source_flags flags;
   for (int code = -128; code <= 127; ++code) {
-    if (present[slot_of(code)] && code != kSourceFill) flags.values.push_back(static_cast<int8_t>(code));
+    if (present[slot_of(code)]) flags.values.push_back(static_cast<int16_t>(code));
   }
-  for (const int8_t code : flags.values) {
+  for (const int16_t code : flags.values) {
     if (!flags.meanings.empty()) flags.meanings += ' ';
     const bool entry_code =
         std::any_of(entries.begin(), entries.end(), [&](const ctl_entry& e) { return e.src_code == code; });

@@ -15,11 +15,11 @@ namespace icecomp {
 using source_code_set = std::array<bool, 256>;
 
 struct source_flags {
-  std::vector<int8_t> values;  // ascending, each once
-  std::string meanings;        // one blank-separated word per value
+  std::vector<int16_t> values;  // ascending, each once
+  std::string meanings;         // one blank-separated word per value
 };
 
-// Every code in `present` but the source variable's fill, ascending, named
+// Every code in `present`, ascending, named
 // by the source table (a service's label, "mixed_sources"), as a control
 // entry's code ("source_<code>"), or else as the raw archive byte that
 // passed through as its own code ("archive_code_<byte>", the byte 0..255).

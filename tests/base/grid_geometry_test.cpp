@@ -19,32 +19,71 @@ TEST(CellArea, RowEdgesSpanFortyFiveToNinetyNorth) {
   EXPECT_EQ(row_south_edge(180), 45.0);
 }
 
-// The whole grid is the zone 45..90 N: 2πR²(1 − sin 45°), and the first row
-// alone the polar cap north of 89.75 N.
-TEST(CellArea, BandsMatchTheSphericalZone) {
-  const double r2 = kEarthRadiusKm * kEarthRadiusKm;
-  double band = 0;
-  for (double a : row_cell_areas_km2()) band += a * kCols;
-  EXPECT_NEAR(band, 2 * kPi * r2 * (1 - std::sin(radians(45))), 1e-9 * band);
-  const double cap = 2 * kPi * r2 * (1 - std::sin(radians(89.75)));
-  EXPECT_NEAR(cell_area_km2(1) * kCols, cap, 1e-9 * cap);
+// The ellipsoid's area element a²(1 − e²) cos φ / (1 − e² sin² φ)² dφ dλ,
+// integrated numerically (composite Simpson, 4096 steps) over a quadrangle,
+// km²: the closed form must agree with it.
+double integrated_area_km2(double north, double south, double width) {
+  const double a = 6378.137, f = 1 / 298.257223563, e2 = f * (2 - f);
+  const auto element = [&](double phi) {
+    const double w = 1 - e2 * std::sin(phi) * std::sin(phi);
+    return a * a * (1 - e2) * std::cos(phi) / (w * w);
+  };
+  constexpr int kSteps = 4096;
+  const double lo = radians(south), h = (radians(north) - lo) / kSteps;
+  double sum = element(lo) + element(radians(north));
+  for (int k = 1; k < kSteps; ++k) sum += (k % 2 == 1 ? 4 : 2) * element(lo + k * h);
+  return sum * h / 3 * radians(width);
 }
 
-// One cell against the product form of the same closed form,
-// R² Δλ · 2 cos(φ_mid) sin(Δφ / 2), and against figures worked out apart.
-TEST(CellArea, OneCellMatchesTheClosedForm) {
-  struct row_case {
-    int row;
-    double km2;  // worked out apart from this code
+// Quadrangles of every size the code takes (a sub-cell part by the pole, a
+// cell of the first, a middle and the last row, a box, the whole grid)
+// against the numerical integral, and against figures worked out apart
+// from this code (an adaptive quadrature at 40 digits).
+TEST(CellArea, ClosedFormMatchesTheEllipsoidsAreaElement) {
+  struct quadrangle_case {
+    double north, south, width;
+    double km2;  // worked out apart; 0 where none was
   };
-  for (const row_case& c : {row_case{1, 1.68592}, row_case{90, 294.16837}, row_case{180, 545.23819}}) {
-    const double mid = radians(90.125 - 0.25 * c.row);
-    const double product =
-        kEarthRadiusKm * kEarthRadiusKm * radians(0.25) * 2 * std::cos(mid) * std::sin(radians(0.125));
-    EXPECT_NEAR(cell_area_km2(c.row), product, 1e-9 * product) << "row " << c.row;
-    EXPECT_NEAR(cell_area_km2(c.row), c.km2, 1e-5) << "row " << c.row;
-    EXPECT_EQ(row_cell_areas_km2()[static_cast<size_t>(c.row - 1)], cell_area_km2(c.row));
+  const quadrangle_case kCases[] = {
+      {90.0, 89.9375, 0.0625, 0},
+      {89.8125, 89.75, 0.0625, 0},
+      {90.0, 89.75, 0.25, 1.70108565668891},
+      {67.75, 67.5, 0.25, 296.235074666941},
+      {45.25, 45.0, 0.25, 546.468790694876},
+      {45.0625, 45.0, 0.0625, 0},
+      {75.0, 70.0, 10.0, 187281.370679971},
+      {90.0, 80.0, 360.0, 3908572.76183657},
+      {90.0, 45.0, 360.0, 75101641.0517102},
+  };
+  for (const quadrangle_case& c : kCases) {
+    const double closed = quadrangle_area_km2(c.north, c.south, c.width);
+    const double integrated = integrated_area_km2(c.north, c.south, c.width);
+    EXPECT_NEAR(closed, integrated, 1e-9 * integrated) << c.north << " " << c.south << " " << c.width;
+    if (c.km2 > 0) {
+      EXPECT_NEAR(closed, c.km2, 1e-9 * c.km2) << c.north << " " << c.south << " " << c.width;
+    }
   }
+}
+
+// The whole grid is the ellipsoid's cap north of 45 N, about 0.54 % above
+// the zone 2πR²(1 − sin 45°) of the sphere of the mean radius 6371.0088 km;
+// the first row alone is the cap north of 89.75 N.
+TEST(CellArea, RowsAddUpToTheEllipsoidsCap) {
+  double grid = 0;
+  for (double a : row_cell_areas_km2()) grid += a * kCols;
+  const double cap = 75101641.0517102;
+  EXPECT_NEAR(grid, cap, 1e-9 * cap);
+  const double r = 6371.0088, sphere = 2 * kPi * r * r * (1 - std::sin(radians(45)));
+  EXPECT_NEAR(grid / sphere, 1.0054, 0.0001);
+  const double pole = integrated_area_km2(90.0, 89.75, 360.0);
+  EXPECT_NEAR(cell_area_km2(1) * kCols, pole, 1e-9 * pole);
+  for (int row = 1; row <= kRows; ++row) {
+    EXPECT_EQ(row_cell_areas_km2()[static_cast<size_t>(row - 1)], cell_area_km2(row)) << "row " << row;
+    EXPECT_EQ(cell_area_m2(row), cell_area_km2(row) * 1e6) << "row " << row;
+  }
+  // Cells grow southward.
+  for (int row = 2; row <= kRows; ++row)
+    EXPECT_GT(cell_area_km2(row), cell_area_km2(row - 1)) << "row " << row;
 }
 
 // Centres halfway between the edges: 89.875 … 45.125 N, 0.125 … 359.875 E,

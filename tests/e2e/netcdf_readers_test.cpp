@@ -35,6 +35,16 @@ constexpr known_cell kMixedCell{61, 80, 10, 11};
 // Special values in row 50: the maximum alone (mean 75.5 rounds to 76),
 // all three, and 100 with 101 (the mean stays 100).
 constexpr known_cell kSpecialCells[] = {{100, 50, 101, 50}, {101, 50, 101, 101}, {102, 50, 100, 101}};
+// Archive cells of row 100 (centre 65.125 N) whose raw source bytes 200,
+// 128 and 255 pass through as the codes -56, -128 and -1: columns 700..702
+// (centres 174.875 .. 175.375 E).
+struct archive_cell {
+  int i;
+  uint8_t raw;
+  int code;
+};
+constexpr int kArchiveRow = 100;
+constexpr archive_cell kArchiveCells[] = {{700, 200, -56}, {701, 128, -128}, {702, 255, -1}};
 
 bool have(const std::string& tool) {
   return run_program("/bin/sh", {"-c", "command -v " + tool}, "/").status == 0;
@@ -62,8 +72,14 @@ class NetcdfReaders : public ::testing::Test {
     write_file(dir_->file("ctl_ct.txt"), "r.grd 0 0 1440 180 40 1970 1970\n");
     write_file(dir_->file("r.grd"), make_record("08.01.1970", kCols, kRows, first) +
                                         make_record("22.01.1970", kCols, kRows, second));
-    write_file(dir_->file("mosaic_blended.dat"), "");
-    write_file(dir_->file("mosaic_blended.src"), "");
+    std::vector<int8_t> archive(kCols * 181, -1), raw(kCols * 181, 0);
+    for (const archive_cell& c : kArchiveCells) {
+      const size_t k = static_cast<size_t>((kArchiveRow - 1) * kCols + (c.i - 1));
+      archive[k] = 30;
+      raw[k] = static_cast<int8_t>(c.raw);
+    }
+    write_file(dir_->file("mosaic_blended.dat"), make_record("15.01.1970", kCols, 181, archive));
+    write_file(dir_->file("mosaic_blended.src"), make_record("15.01.1970", kCols, 181, raw));
     const run_result r = run_icecomp({"-y", "1,1970,3,1970", "--netcdf", "out.nc", "--series", "s.csv"},
                                      dir_->path().string());
     ASSERT_EQ(r.status, 0) << r.err;
@@ -138,14 +154,71 @@ TEST_F(NetcdfReaders, XarrayNearestCellRoundedMeanAndStatus) {
   EXPECT_NE(r.out.find("max True True\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("status [4, 7, 4]\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("mean ['76.0', 'nan', '100.0']\n"), std::string::npos) << r.out;
-  // The zone 45..90 N: 2 pi R^2 (1 - sin 45 deg) = 74.697e12 m^2.
-  EXPECT_NE(r.out.find("area 74.697"), std::string::npos) << r.out;
+  // The WGS 84 ellipsoid's cap north of 45 N: 75.1016e12 m^2.
+  EXPECT_NE(r.out.find("area 75.1016"), std::string::npos) << r.out;
 
   // The byte grid keeps the truncated mean of the same cell.
   const std::string grid = read_file(dir_->file("ct_blended_mea.dat"));
   const size_t at = 12 + static_cast<size_t>(kMixedCell.j - 1) * 1442 + static_cast<size_t>(kMixedCell.i - 1);
   ASSERT_GT(grid.size(), at);
   EXPECT_EQ(grid[at], 10);
+}
+
+// The source codes as GDAL's tools read them, before and after a warp:
+// empty cells are nodata, and every code, the archive's negative ones too,
+// is a value of its own.
+TEST_F(NetcdfReaders, GdalReadsSourceCodesAndEmptyCellsAsNodata) {
+  if (!have("gdalinfo") || !have("gdallocationinfo") || !have("gdalwarp"))
+    GTEST_SKIP() << "GDAL's tools are not installed (gdal-bin)";
+  const run_result stats = shell("gdalinfo -stats NETCDF:out.nc:source");
+  ASSERT_EQ(stats.status, 0) << stats.err;
+  EXPECT_NE(stats.out.find("NoData Value=-32768"), std::string::npos) << stats.out;
+  EXPECT_NE(stats.out.find("STATISTICS_MINIMUM=-128\n"), std::string::npos) << stats.out;
+  EXPECT_NE(stats.out.find("STATISTICS_MAXIMUM=40\n"), std::string::npos) << stats.out;
+  const run_result warp = shell("gdalwarp -q -overwrite -t_srs EPSG:3413 NETCDF:out.nc:source s.tif");
+  ASSERT_EQ(warp.status, 0) << warp.err;
+  const auto value_at = [&](const std::string& file, const std::string& point) {
+    return shell("gdallocationinfo -valonly -b 1 -wgs84 " + file + " " + point).out;
+  };
+  for (const std::string file : {"NETCDF:out.nc:source", "s.tif"}) {
+    EXPECT_EQ(value_at(file, "75 77.5"), "40\n") << file;     // the block
+    EXPECT_EQ(value_at(file, "200 60"), "-32768\n") << file;  // an empty cell
+    for (const archive_cell& c : kArchiveCells) {
+      const std::string centre =
+          std::to_string(0.25 * c.i - 0.125) + " " + std::to_string(90.125 - 0.25 * kArchiveRow);
+      EXPECT_EQ(value_at(file, centre), std::to_string(c.code) + "\n") << file << " at " << centre;
+    }
+  }
+  const run_result warped = shell("gdalinfo -stats s.tif");
+  ASSERT_EQ(warped.status, 0) << warped.err;
+  EXPECT_NE(warped.out.find("NoData Value=-32768"), std::string::npos) << warped.out;
+  EXPECT_NE(warped.out.find("STATISTICS_MINIMUM=-128\n"), std::string::npos) << warped.out;
+  EXPECT_NE(warped.out.find("STATISTICS_VALID_PERCENT=0."), std::string::npos) << warped.out;
+}
+
+// xarray decodes source as the codes, empty cells as NaN, and its flags
+// name every code.
+TEST_F(NetcdfReaders, XarrayDecodesSourceCodes) {
+  if (run_program("/bin/sh", {"-c", python() + " -c 'import xarray'"}, "/").status != 0)
+    GTEST_SKIP() << "xarray is not installed (python3-xarray)";
+  write_file(
+      dir_->file("source.py"),
+      "import xarray as xr\n"
+      "ds = xr.open_dataset('out.nc')\n"
+      "jan = ds.source.isel(time=0)\n"
+      "print('archive', [str(v) for v in jan.isel(lat=99, lon=slice(699, 702)).values])\n"
+      "print('block', str(jan.isel(lat=49, lon=250).values), 'empty', str(jan.isel(lat=150, "
+      "lon=800).values))\n"
+      "print('february', int(ds.source.isel(time=1).count()))\n"
+      "print('flags', [int(v) for v in ds.source.attrs['flag_values']], ds.source.attrs['flag_meanings'])\n");
+  const run_result r = shell(python() + " source.py");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("archive ['-56.0', '-128.0', '-1.0']\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("block 40.0 empty nan\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("february 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("flags [-128, -56, -1, 40] archive_code_128 archive_code_200 archive_code_255 AARI\n"),
+            std::string::npos)
+      << r.out;
 }
 
 TEST_F(NetcdfReaders, CdoBoxOnCellEdgesSelectsExactlyItsCells) {
@@ -159,11 +232,12 @@ TEST_F(NetcdfReaders, CdoBoxOnCellEdgesSelectsExactlyItsCells) {
 }
 
 // February and March saw nothing: their extent, area and per-source
-// fields are empty, the observed fraction 0.
+// fields (AARI and the archive's three codes) are empty, the observed
+// fraction 0.
 TEST_F(NetcdfReaders, EmptyMonthsHaveEmptySeriesFields) {
   const std::string csv = read_file(dir_->file("s.csv"));
-  EXPECT_NE(csv.find("\n1970,2,,,0.0,0,0.000000,\n"), std::string::npos) << csv;
-  EXPECT_NE(csv.find("\n1970,3,,,0.0,0,0.000000,\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\n1970,2,,,0.0,0,0.000000,,,,\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\n1970,3,,,0.0,0,0.000000,,,,\n"), std::string::npos) << csv;
   EXPECT_EQ(csv.find("\n1970,1,,"), std::string::npos) << csv;
 }
 

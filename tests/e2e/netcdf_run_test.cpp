@@ -30,7 +30,7 @@ constexpr int kCols = 1440;
 constexpr int kRows = 180;
 constexpr int kCells = kCols * kRows;
 constexpr int kRunMonths = 24;  // 1,1970 .. 12,1971
-constexpr signed char kFill = -128;
+constexpr short kSourceFill = -32768;
 const std::vector<std::string> kGrids = {"mea", "num", "max", "min", "src"};
 
 // The example set, generated once for the whole file.
@@ -120,7 +120,7 @@ comparison compare_three_months(const std::string& path, const std::vector<std::
     const auto lo = nc_month<unsigned char>(nc, "ice_conc_min", month);
     const auto hi = nc_month<unsigned char>(nc, "ice_conc_max", month);
     const auto status = nc_month<unsigned char>(nc, "ice_conc_status", month);
-    const auto src = nc_month<signed char>(nc, "source", month);
+    const auto src = nc_month<short>(nc, "source", month);
     const auto nobs = nc_month<short>(nc, "nobs", month);
     const std::vector<int> exact = cpt_month(counts_text, month);
     EXPECT_EQ(exact.size(), size_t{kCells});
@@ -153,7 +153,7 @@ comparison compare_three_months(const std::string& path, const std::vector<std::
       } else {
         out.blanked += n > 0;
         for (const auto* v : {&conc, &lo, &hi, &status}) EXPECT_EQ((*v)[k], 255) << cell;
-        EXPECT_EQ(src[k], kFill) << cell;
+        EXPECT_EQ(src[k], kSourceFill) << cell;
       }
       if (::testing::Test::HasFailure()) break;
     }
@@ -309,8 +309,8 @@ TEST_F(NetcdfRun, EverySourceCodeOfARunIsAFlagValue) {
   ASSERT_EQ(nc_inq_varid(nc, "source", &var), NC_NOERR);
   size_t count = 0;
   ASSERT_EQ(nc_inq_attlen(nc, var, "flag_values", &count), NC_NOERR);
-  std::vector<signed char> flags(count);
-  ASSERT_EQ(nc_get_att_schar(nc, var, "flag_values", flags.data()), NC_NOERR);
+  std::vector<short> flags(count);
+  ASSERT_EQ(nc_get_att_short(nc, var, "flag_values", flags.data()), NC_NOERR);
   size_t meanings_length = 0;
   ASSERT_EQ(nc_inq_attlen(nc, var, "flag_meanings", &meanings_length), NC_NOERR);
   std::string meanings(meanings_length, '\0');
@@ -324,12 +324,13 @@ TEST_F(NetcdfRun, EverySourceCodeOfARunIsAFlagValue) {
 
   std::vector<bool> seen(256, false);
   for (int month = 0; month < 48; ++month) {
-    for (const signed char code : nc_month<signed char>(nc, "source", month))
-      seen[static_cast<size_t>(code + 128)] = true;
+    for (const short code : nc_month<short>(nc, "source", month)) {
+      if (code != kSourceFill) seen[static_cast<size_t>(code + 128)] = true;
+    }
   }
   nc_close(nc);
   int codes = 0;
-  for (int code = -127; code <= 127; ++code) {
+  for (int code = -128; code <= 127; ++code) {
     if (!seen[static_cast<size_t>(code + 128)]) continue;
     ++codes;
     EXPECT_NE(std::find(flags.begin(), flags.end(), code), flags.end())

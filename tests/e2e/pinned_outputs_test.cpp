@@ -40,7 +40,7 @@ TEST(PinnedOutputs, SeriesRowOfAMonthHoldsThatMonthsCells) {
       read_file(dir.file("s.csv")),
       "year,month,extent_km2,area_km2,observed_area_km2,observed_cells,observed_fraction,extent_km2_AARI\n"
       "1950,1,,,0.0,0,0.000000,\n"
-      "1950,2,11.8,3.9,13.5,4,0.000000,11.8\n"
+      "1950,2,11.9,3.9,13.6,4,0.000000,11.9\n"
       "1950,3,,,0.0,0,0.000000,\n");
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 #include <set>
 
 #include "gdal_fixtures/gdal_fixtures.h"
@@ -147,8 +146,7 @@ TEST(SamplePolygons, PolarCapAreaInPolarStereographic) {
   const auto shares = selected_shares(inside);
   double area = 0;
   for (int k = 0; k < kCells; ++k) area += shares[size_t(k)] * cell_area_km2(k / kCols + 1);
-  const double r = kEarthRadiusKm;
-  const double exact = 2 * std::numbers::pi * r * r * (1 - std::sin(80.0 * std::numbers::pi / 180));
+  const double exact = quadrangle_area_km2(90.0, 80.0, 360.0);
   // The cap's edge lies on a cell edge (80 N), so the samples find it exactly.
   EXPECT_NEAR(area, exact, 0.001 * exact);
   EXPECT_EQ(majority_classes(classes)[size_t(grid_cell{1, 1}.index())], 1);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 #include <sstream>
 
 #include "import_fixtures.h"
@@ -46,10 +45,11 @@ TEST(ImportEndToEnd, PolarCapThroughTheSeriesAndTheNetcdfFile) {
   const run_result run = run_icecomp({"-y", "1,2010,12,2010", "--series", "series.csv", "--netcdf", "out.nc"},
                                      dir.path().string());
   ASSERT_EQ(run.status, 0) << run.err;
-  const double r = 6371.0088;
-  const double cap = 2 * std::numbers::pi * r * r * (1 - std::sin(80.0 * std::numbers::pi / 180));
+  // The cap's edge lies on a cell edge, so the cells hold it exactly: its
+  // area on the WGS 84 ellipsoid (worked out apart from this code).
+  const double cap = 3908572.76183657;
   const double area = series_area(read_file(dir.file("series.csv")), 2010, 9);
-  EXPECT_NEAR(area, cap, 0.005 * cap);
+  EXPECT_NEAR(area, cap, 1e-6 * cap);
   // August saw no chart: its area is missing, not a measured 0.
   EXPECT_TRUE(std::isnan(series_area(read_file(dir.file("series.csv")), 2010, 8)));
 
@@ -72,6 +72,27 @@ TEST(ImportEndToEnd, PolarCapThroughTheSeriesAndTheNetcdfFile) {
     const int stored = north_up ? row - 1 : 180 - row;
     EXPECT_EQ(rows[size_t(stored) * 1440 + 700], row <= 40 ? 100 : empty) << "row " << row;
   }
+}
+
+// A box of 100 % on cell edges, 70..75 N and 0..10 E, from a chart in
+// polar stereographic: the series holds its area on the ellipsoid,
+// a²(1 − e²)/2 · Δλ · (q̃(75°) − q̃(70°)), to the series' decimal.
+TEST(ImportEndToEnd, BoxOnCellEdgesHasTheEllipsoidsArea) {
+  scratch_dir dir;
+  const std::string polar = polar_stereo_wkt();
+  write_sigrid_chart(dir.file("box_20100915.shp"), polar,
+                     {sigrid_polygon("I", "92", box_polygon(polar, 0.0, 70.0, 10.0, 75.0))});
+  lay_empty_inputs(dir);
+  write_file(dir.file("ctl_ct.txt"), "");
+  const run_result imported =
+      run_import({"--out", "box.grd", "--code", "60", "--control", "ctl_ct.txt", "box_20100915.shp"},
+                 dir.path().string());
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  const run_result run =
+      run_icecomp({"-y", "9,2010,9,2010", "--series", "series.csv", "--quiet"}, dir.path().string());
+  ASSERT_EQ(run.status, 0) << run.err;
+  const double box = 187281.370679971;  // worked out apart from this code
+  EXPECT_NEAR(series_area(read_file(dir.file("series.csv")), 2010, 9), box, 1e-6 * box);
 }
 
 }  // namespace

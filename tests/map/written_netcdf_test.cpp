@@ -51,5 +51,33 @@ TEST(WrittenNetcdf, SpecialValuesComeBackFromTheStatus) {
   }
 }
 
+// Source codes as the run writes them, the archive's negative codes too
+// (bytes 128 and 200 passed through), come back with their labels; an empty
+// cell stays empty.
+TEST(WrittenNetcdf, SourceCodesComeBackWithTheirLabels) {
+  const composite_period march{3, 1971, 3, 1971};
+  auto store = icecomp::testing::make_store(march, missing_code(), 2);
+  const int8_t codes[] = {-128, -56, 40};
+  for (int k = 0; k < 3; ++k) store->at(100 + k, 50, 3, 1971) = cell_stat{50, 1, 50, 50, codes[k], 0};
+  worker_pool pool(2);
+  store->finalise(missing_code(), pool);
+  netcdf_content content;
+  content.months = months_of_period(march);
+  content.created = "2026-12-31T12:00:00Z";
+  scratch_dir dir;
+  write_netcdf(dir.file("run.nc"), "run.nc", *store, content, pool);
+
+  const month_grid grid = read_netcdf_month(dir.file("run.nc"), map_kind::source, std::nullopt);
+  for (int k = 0; k < 3; ++k) {
+    const int cell = cell_at(column_centre(100 + k), row_centre(50));
+    EXPECT_TRUE(grid.present[cell]) << "code " << int(codes[k]);
+    EXPECT_EQ(grid.value[cell], codes[k]);
+  }
+  EXPECT_FALSE(grid.present[cell_at(column_centre(10), row_centre(10))]);
+  EXPECT_EQ(grid.source_labels.at(-128), "archive_code_128");
+  EXPECT_EQ(grid.source_labels.at(-56), "archive_code_200");
+  EXPECT_EQ(grid.source_labels.at(40), "AARI");
+}
+
 }  // namespace
 }  // namespace icecomp::map

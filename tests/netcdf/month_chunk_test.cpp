@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <random>
 #include <string>
@@ -141,9 +142,15 @@ TEST(CutMonth, CodesOfOneCellAnywhereAreFound) {
       cut_month(slice.data(), 1, true, cut);
       EXPECT_TRUE(cut.codes[90 + 128]) << k;
       EXPECT_EQ(cut.codes[40 + 128], background.num != 0) << k;
-      // Counted code -128 reads as the fill: no code.
+      // A counted code -128 (archive byte 128) is a code, apart from the
+      // fill, in either layout.
       slice[size_t(k)].src = -128;
-      expect_same_cut(slice, 1, false);
+      for (bool shuffled : {true, false}) {
+        expect_same_cut(slice, 1, shuffled);
+        cut_month(slice.data(), 1, shuffled, cut);
+        EXPECT_TRUE(cut.codes[0]) << k;
+        EXPECT_FALSE(cut.codes[90 + 128]) << k;
+      }
     }
   }
   // Every code, one cell each, in a row of 256 repeated, and again with
@@ -152,6 +159,13 @@ TEST(CutMonth, CodesOfOneCellAnywhereAreFound) {
   for (int k = 0; k < kCells; ++k) slice[size_t(k)] = cell_stat{50, 1, 50, 50, int8_t(k % 256), 0};
   expect_same_cut(slice, 1, true);
   expect_same_cut(slice, 2, true);
+  for (bool shuffled : {true, false}) {
+    month_chunks cut;
+    cut_month(slice.data(), 1, shuffled, cut);
+    EXPECT_EQ(std::count(cut.codes.begin(), cut.codes.end(), true), 256) << "all 256 codes are distinct";
+    cut_month(slice.data(), 2, shuffled, cut);
+    EXPECT_EQ(std::count(cut.codes.begin(), cut.codes.end(), true), 0) << "the fill is no code";
+  }
 }
 
 // Cells [0, n) for n that leaves a scalar tail, against the plain cut of
@@ -168,10 +182,10 @@ TEST(CutMonth, CellsWithATailMatchThePlainCut) {
         for (int v = 0; v < kCellVariables; ++v) {
           const auto& got = cut.raw[size_t(v)];
           const auto& want = plain_cut.raw[size_t(v)];
-          const bool nobs = cell_variable(v) == cell_variable::nobs;
+          const bool words = element_bytes(cell_variable(v)) == 2;
           for (size_t i = 0; i < got.size(); ++i) {
-            // The bytes cells [0, n) own: planar nobs has two rows.
-            const size_t cell = nobs && shuffled ? i % kCells : nobs ? i / 2 : i;
+            // The bytes cells [0, n) own: planar nobs and source have two rows.
+            const size_t cell = words && shuffled ? i % kCells : words ? i / 2 : i;
             const bool cut_here = cell < size_t(n);
             if (got[i] != (cut_here ? want[i] : 0xAA)) {
               ADD_FAILURE() << cell_variable_name(cell_variable(v)) << " byte " << i << ", n " << n << ", "
@@ -207,10 +221,11 @@ TEST(CutMonth, PlainCutOfSpecialCells) {
   EXPECT_EQ(row(cell_variable::ice_conc)[2], 0xFF);
   EXPECT_EQ(row(cell_variable::status)[2], 0);
   EXPECT_EQ(row(cell_variable::ice_conc_min)[2], 0xFF);
-  EXPECT_EQ(row(cell_variable::source)[2], 0);
+  // source in 16-bit little-endian words: 40, 127, 0, then the fill 0x8000.
+  const uint8_t* source = row(cell_variable::source);
+  EXPECT_EQ(std::vector<uint8_t>(source, source + 8), (std::vector<uint8_t>{40, 0, 127, 0, 0, 0, 0, 0x80}));
   EXPECT_EQ(row(cell_variable::ice_conc)[3], 255);
   EXPECT_EQ(row(cell_variable::status)[3], kStatusFill);
-  EXPECT_EQ(row(cell_variable::source)[3], 0x80);
   EXPECT_EQ(row(cell_variable::nobs)[6], 1);
   EXPECT_TRUE(cut.codes[40 + 128]);
   EXPECT_TRUE(cut.codes[127 + 128]);

@@ -13,7 +13,8 @@ netcdf_fixture::netcdf_fixture() {
   content.months = months_of_period(period);
 
   std::mt19937 rng(20261231);
-  constexpr int8_t kCodes[] = {5, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
+  // The archive bytes 128 and 200 passed through read -128 and -56.
+  constexpr int8_t kCodes[] = {-128, -56, 5, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
   for (const period_month m : content.months) {
     cell_stat* slice = store.slice(m.mm, m.yy);
     for (int k = 0; k < kCells; ++k) {

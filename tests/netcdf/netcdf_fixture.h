@@ -19,7 +19,8 @@ namespace icecomp::testing {
 // end), nodata 122, finalised: every cell of every month set from a fixed
 // random sequence (about a third empty, the others 3 to 322 observations;
 // sums that are mostly no whole multiple of the count; some means, minima
-// and maxima of 101; sources of services, mixed and control code 100), and
+// and maxima of 101; sources of services, mixed, control code 100 and the
+// archive bytes 128 and 200 passed through as codes -128 and -56), and
 // the cells of `kFewCells` holding 1, 2 and 3 observations.
 struct netcdf_fixture {
   composite_store store;

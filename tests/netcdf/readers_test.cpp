@@ -36,10 +36,11 @@ TEST_F(Readers, NcdumpHeader) {
   if (!have("ncdump")) GTEST_SKIP() << "ncdump is not installed (Debian package netcdf-bin)";
   const run_result r = run_in(dir_, "ncdump -h out.nc");
   ASSERT_EQ(r.status, 0) << r.err;
-  for (const char* line : {"time = 4 ;", "lat = 180 ;", "lon = 1440 ;", "ubyte ice_conc(time, lat, lon) ;",
-                           "ubyte ice_conc_status(time, lat, lon) ;", "double cell_area(lat, lon) ;",
-                           "short nobs(time, lat, lon) ;", "int64 obs_per_source(year, service) ;",
-                           ":Conventions = \"CF-1.8, ACDD-1.3\" ;"}) {
+  for (const char* line :
+       {"time = 4 ;", "lat = 180 ;", "lon = 1440 ;", "ubyte ice_conc(time, lat, lon) ;",
+        "ubyte ice_conc_status(time, lat, lon) ;", "double cell_area(lat, lon) ;",
+        "short nobs(time, lat, lon) ;", "short source(time, lat, lon) ;", "source:_FillValue = -32768s ;",
+        "int64 obs_per_source(year, service) ;", ":Conventions = \"CF-1.8, ACDD-1.3\" ;"}) {
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
   }
 }

@@ -13,10 +13,12 @@ TEST(SourceFlags, EveryCodePresentIsNamed) {
   ctl_entry survey;
   survey.src_code = 100;
   const source_flags flags = source_flags_for({survey}, present);
-  // The fill (-128) is no code; -56 is the archive byte 200 read signed.
-  EXPECT_EQ(flags.values, (std::vector<int8_t>{-56, 0, 5, 15, 40, 90, 100}));
+  // -128 and -56 are the archive bytes 128 and 200 read signed: codes like
+  // any other, apart from the variable's 16-bit fill.
+  EXPECT_EQ(flags.values, (std::vector<int16_t>{-128, -56, 0, 5, 15, 40, 90, 100}));
   EXPECT_EQ(flags.meanings,
-            "archive_code_200 archive_code_0 mixed_sources archive_code_15 AARI Varsk source_100");
+            "archive_code_128 archive_code_200 archive_code_0 mixed_sources archive_code_15 AARI Varsk "
+            "source_100");
 }
 
 TEST(SourceFlags, NoCodeGivesNoFlags) {

@@ -61,11 +61,11 @@ TEST_P(CellValues, EveryCellOfEveryVariable) {
   const auto lo = nc.ubytes("ice_conc_min");
   const auto hi = nc.ubytes("ice_conc_max");
   const auto status = nc.ubytes("ice_conc_status");
-  const auto src = nc.bytes("source");
+  const auto src = nc.shorts("source");
   const auto nobs = nc.shorts("nobs");
   ASSERT_EQ(conc.size(), fx.content.months.size() * kCells);
   ASSERT_EQ(nobs.size(), conc.size());
-  int above_255 = 0, blanked = 0, empty = 0, rounded_up = 0, special = 0;
+  int above_255 = 0, blanked = 0, empty = 0, rounded_up = 0, special = 0, codes_read = 0;
   for (size_t m = 0; m < fx.content.months.size(); ++m) {
     const cell_stat* slice = fx.store.slice(fx.content.months[m].mm, fx.content.months[m].yy);
     for (int k = 0; k < kCells; ++k) {
@@ -83,6 +83,7 @@ TEST_P(CellValues, EveryCellOfEveryVariable) {
         ASSERT_EQ(hi[at], file_concentration(c.max, kStatusMaximumSpecial, flags)) << "cell " << k;
         ASSERT_EQ(status[at], flags) << "month " << m << " cell " << k;
         ASSERT_EQ(src[at], c.src) << "month " << m << " cell " << k;
+        codes_read += c.src == -128;
         ASSERT_LE(conc[at] == kConcentrationFill ? 0 : conc[at], 100);
         rounded_up += c.round_up;
         special += flags != 0;
@@ -97,6 +98,8 @@ TEST_P(CellValues, EveryCellOfEveryVariable) {
   EXPECT_GT(empty, 1000);
   EXPECT_GT(rounded_up, 1000);
   EXPECT_GT(special, 1000);
+  // The code -128 (archive byte 128) is a value apart from the fill.
+  EXPECT_GT(codes_read, 1000);
   // The random cells hold at least 1 observation, so only the hand-set
   // ones fall below a min_obs of 3.
   EXPECT_EQ(blanked, GetParam().min_obs == 3 ? 2 : 0);
@@ -186,15 +189,18 @@ TEST(NetcdfMetadata, DimensionsCoordinatesAndAttributes) {
       {"ice_conc", "units", "%"},
       {"ice_conc", "cell_methods", "time: mean"},
       {"ice_conc", "ancillary_variables", "ice_conc_status ice_conc_min ice_conc_max nobs source"},
+      {"ice_conc_status", "standard_name", "status_flag"},
       {"ice_conc_status", "flag_meanings", "mean_special_value minimum_special_value maximum_special_value"},
       {"cell_area", "standard_name", "cell_area"},
+      {"cell_area", "long_name", "area of the cell on the WGS 84 ellipsoid"},
       {"cell_area", "units", "m2"},
       {"year", "units", "1"},
       {"service", "units", "1"},
       {"ice_conc_min", "cell_methods", "time: minimum"},
       {"ice_conc_max", "cell_methods", "time: maximum"},
       {"nobs", "long_name", "number of observations"},
-      {"source", "flag_meanings", "mixed_sources DMI JMA BSIM AARI CIS NIC JIC NAVO Varsk source_100"},
+      {"source", "flag_meanings",
+       "archive_code_128 archive_code_200 mixed_sources DMI JMA BSIM AARI CIS NIC JIC NAVO Varsk source_100"},
       {"service", "flag_meanings", "DMI JMA BSIM AARI CIS NIC JIC NAVO Varsk"},
       {"", "Conventions", "CF-1.8, ACDD-1.3"},
       {"", "date_created", "2026-12-31T12:00:00Z"},
@@ -202,6 +208,8 @@ TEST(NetcdfMetadata, DimensionsCoordinatesAndAttributes) {
       {"", "time_coverage_start", "1950-11-01T00:00:00Z"},
       {"", "time_coverage_end", "1951-03-01T00:00:00Z"},
       {"", "product_version", "1.0.0"},
+      {"", "geospatial_bounds", "POLYGON ((45 -180, 45 180, 90 180, 90 -180, 45 -180))"},
+      {"", "geospatial_bounds_crs", "EPSG:4326"},
   };
   for (const text_att& a : kTexts) EXPECT_EQ(nc.text(a.var, a.name), a.value) << a.var << ":" << a.name;
   for (const char* var : {"ice_conc", "ice_conc_min", "ice_conc_max", "nobs", "source"}) {
@@ -215,7 +223,16 @@ TEST(NetcdfMetadata, DimensionsCoordinatesAndAttributes) {
     ASSERT_EQ(nc_inq_vartype(nc.id(), nc.var(var), &type), NC_NOERR);
     EXPECT_EQ(type, NC_UBYTE) << var;
   }
-  EXPECT_EQ(nc.doubles("source", "_FillValue"), std::vector<double>{-128});
+  // source is 16-bit, its fill outside every code a byte can hold.
+  EXPECT_EQ(nc.doubles("source", "_FillValue"), std::vector<double>{-32768});
+  for (const char* var : {"nobs", "source"}) {
+    nc_type type = NC_NAT;
+    ASSERT_EQ(nc_inq_vartype(nc.id(), nc.var(var), &type), NC_NOERR);
+    EXPECT_EQ(type, NC_SHORT) << var;
+    int endian = 0;
+    ASSERT_EQ(nc_inq_var_endian(nc.id(), nc.var(var), &endian), NC_NOERR);
+    EXPECT_EQ(endian, NC_ENDIAN_LITTLE) << var;
+  }
   EXPECT_EQ(nc.doubles("ice_conc_status", "_FillValue"), std::vector<double>{255});
   EXPECT_EQ(nc.doubles("ice_conc_status", "flag_masks"), (std::vector<double>{1, 2, 4}));
   EXPECT_EQ(nc.values("service"), (std::vector<double>{10, 20, 30, 40, 50, 60, 70, 80, 90}));
@@ -236,7 +253,10 @@ TEST(NetcdfMetadata, DimensionsCoordinatesAndAttributes) {
   EXPECT_EQ(nc.doubles("crs", "semi_major_axis"), std::vector<double>{6378137.0});
   EXPECT_EQ(nc.doubles("crs", "inverse_flattening"), std::vector<double>{298.257223563});
   EXPECT_EQ(nc.doubles("source", "flag_values"),
-            (std::vector<double>{5, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+            (std::vector<double>{-128, -56, 5, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}));
+  nc_type flag_type = NC_NAT;
+  ASSERT_EQ(nc_inq_atttype(nc.id(), nc.var("source"), "flag_values", &flag_type), NC_NOERR);
+  EXPECT_EQ(flag_type, NC_SHORT);
 
   // The statistics by year and service (the mixed code has no column).
   EXPECT_EQ(nc.values("year"), (std::vector<double>{1950, 1951}));

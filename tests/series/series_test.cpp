@@ -112,9 +112,9 @@ TEST_F(HandMadeComposite, CsvTextIsExact) {
             "year,month,extent_km2,area_km2,observed_area_km2,observed_cells,observed_fraction,"
             "extent_km2_AARI,extent_km2_CIS,extent_km2_NIC,extent_km2_mixed,"
             "extent_km2_code-56,extent_km2_code7\n"
-            "1980,1,1711.4,1025.9,2550.8,7,0.000034,545.2,545.2,294.2,1.7,325.1,0.0\n"
+            "1980,1,1718.1,1030.0,2560.8,7,0.000034,546.5,546.5,296.2,1.7,327.2,0.0\n"
             "1980,2,,,0.0,0,0.000000,,,,,,\n"
-            "1980,3,545.2,218.1,545.2,1,0.000007,0.0,0.0,545.2,0.0,0.0,0.0\n");
+            "1980,3,546.5,218.6,546.5,1,0.000007,0.0,0.0,546.5,0.0,0.0,0.0\n");
 }
 
 TEST(Series, EmptyPeriodGivesTheHeaderAlone) {
