@@ -33,8 +33,8 @@ void append_span(std::string& line, int64_t first, int64_t last) {
 }
 
 // The years of the table: 1901..2020, widened to the period where a
-// non-empty period reaches past either end (the counts hold no year outside
-// the period, so nothing is left out).
+// non-empty period reaches past either end into the counted years (the
+// counts hold no year outside the period, so nothing is left out).
 struct table_years {
   int32_t first = 1901;
   int32_t last = 2020;
@@ -43,8 +43,8 @@ struct table_years {
 table_years table_of(const composite_period& period) {
   table_years t;
   if (period.inverted()) return t;
-  t.first = std::clamp(period.yy_start, kCounterFirstYear, t.first);
-  t.last = std::clamp(period.yy_end, t.last, kCounterLastYear);
+  if (period.yy_start >= kCounterFirstYear) t.first = std::min(t.first, period.yy_start);
+  if (period.yy_end <= kCounterLastYear) t.last = std::max(t.last, period.yy_end);
   return t;
 }
 
