@@ -133,8 +133,9 @@ void ingest(const run_settings& settings, run_data& data, run_log& log, const ru
   // archive, not even its empty progress line.
   std::optional<archive_result> archive;
   if (!settings.no_archive) {
-    archive = read_bld(kArchiveConcentrations, kArchiveSources, settings.period,
-                       {settings.nodata(), settings.take_varsk()}, data.store, data.counts, con, context.fs, pool);
+    archive =
+        read_bld(kArchiveConcentrations, kArchiveSources, settings.period,
+                 {settings.nodata(), settings.take_varsk()}, data.store, data.counts, con, context.fs, pool);
   }
   // The readers' buffers are kept from file to file; the writers need none.
   record_reader::release_kept_buffers();

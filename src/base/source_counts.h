@@ -31,8 +31,8 @@ class source_counts {
   int64_t sum(int code, int64_t first, int64_t last) const {
     int64_t total = 0;
     if (code < 0 || code >= kCounterCodes) return total;
-    for (int64_t y = std::max<int64_t>(first, kCounterFirstYear); y <= std::min<int64_t>(last, kCounterLastYear);
-         ++y) {
+    for (int64_t y = std::max<int64_t>(first, kCounterFirstYear);
+         y <= std::min<int64_t>(last, kCounterLastYear); ++y) {
       total += counts_[index(code, static_cast<int32_t>(y))];
     }
     return total;

@@ -227,7 +227,8 @@ TEST(WriteSrcStat, TableWidensToAPeriodPastTheFixedYears) {
     EXPECT_EQ(lines[4].substr(0, 10), c.first_decade);
     EXPECT_EQ(lines[3 + c.decades].substr(0, 10), c.last_decade);
     for (size_t k = 0; k < years; ++k) {
-      EXPECT_EQ(lines[4 + c.decades + k].substr(0, 10), "     " + std::to_string(c.first_year + int32_t(k)) + ";");
+      EXPECT_EQ(lines[4 + c.decades + k].substr(0, 10),
+                "     " + std::to_string(c.first_year + int32_t(k)) + ";");
     }
     for (size_t k = 3; k < lines.size(); ++k) EXPECT_EQ(lines[k].size(), 100u) << "line " << k + 1;
   }
