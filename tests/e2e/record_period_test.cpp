@@ -233,6 +233,14 @@ TEST(RecordPeriod, From1850WithARecordOf1850) {
   ASSERT_EQ(nc_get_var_longlong(nc, var, obs.data()), NC_NOERR);
   EXPECT_EQ(obs, (std::vector<long long>{0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}));
   nc_close(nc);
+
+  // CDO turns the negative days back into the dates of the period.
+  if (testing::run_program("/bin/sh", {"-c", "command -v cdo"}, "/").status != 0) return;
+  const run_result dates =
+      testing::run_program("/bin/sh", {"-c", "cdo -s showdate out.nc"}, dir.path().string());
+  ASSERT_EQ(dates.status, 0) << dates.err;
+  EXPECT_EQ(dates.out.find("  1850-01-15  1850-02-15  1850-03-15"), 0u) << dates.out;
+  EXPECT_NE(dates.out.find("1851-12-15"), std::string::npos) << dates.out;
 }
 
 }  // namespace
