@@ -68,12 +68,12 @@ void scan(const std::vector<std::string_view>& args) {
     check_period(s.period);
   } catch (const fatal_error& e) {
     require(
-        e.where() == "option -y" && e.message() == "Years of the composite period must lie within 1901..2020",
+        e.where() == "option -y" && e.message() == "Years of the composite period must lie within 1850..2100",
         "unexpected period error '" + e.message() + "'");
     return;
   }
-  // What the counters can hold: an empty period, or years within 1901..2020.
-  require(s.period.inverted() || (s.period.yy_start >= 1901 && s.period.yy_end <= 2020),
+  // What the counters can hold: an empty period, or years within 1850..2100.
+  require(s.period.inverted() || (s.period.yy_start >= 1850 && s.period.yy_end <= 2100),
           "a period the counters cannot hold");
 }
 

@@ -13,7 +13,7 @@ netcdf_content netcdf_content_of(const run_settings& settings, const source_coun
   c.min_obs = settings.min_obs;
   c.deflate_level = settings.netcdf_deflate;
   c.entries = settings.entries;
-  c.archive_files = {kArchiveConcentrations, kArchiveSources};
+  if (!settings.no_archive) c.archive_files = {kArchiveConcentrations, kArchiveSources};
   c.counts = counts;
   c.counts_first_year = settings.period.yy_start;
   // An empty period (12,1970,1,1970 too) has no year of statistics.

@@ -73,9 +73,11 @@ prepared_outputs prepare(const run_settings& settings, const std::vector<period_
     in_file probe;
     probe.open(entry.fname, "regional grid file", context.fs);
   }
-  for (const char* name : {kArchiveConcentrations, kArchiveSources}) {
-    in_file probe;
-    probe.open(name, "blended archive", context.fs);
+  if (!settings.no_archive) {
+    for (const char* name : {kArchiveConcentrations, kArchiveSources}) {
+      in_file probe;
+      probe.open(name, "blended archive", context.fs);
+    }
   }
 
   prepared_outputs files;
@@ -107,8 +109,10 @@ prepared_outputs prepare(const run_settings& settings, const std::vector<period_
   outputs.require_not_input(settings.control_list, "control list");
   for (const ctl_entry& entry : settings.entries)
     outputs.require_not_input(entry.fname, "regional grid file");
-  outputs.require_not_input(kArchiveConcentrations, "blended archive");
-  outputs.require_not_input(kArchiveSources, "blended archive");
+  if (!settings.no_archive) {
+    outputs.require_not_input(kArchiveConcentrations, "blended archive");
+    outputs.require_not_input(kArchiveSources, "blended archive");
+  }
   if (!settings.regions_file.empty()) outputs.require_not_inside(settings.regions_file, "region mask");
   if (!settings.regions_names_file.empty())
     outputs.require_not_input(settings.regions_names_file, "region names");
@@ -125,12 +129,18 @@ void ingest(const run_settings& settings, run_data& data, run_log& log, const ru
     log.line(grid_count_line(entry.fname, read.taken));
     if (const auto text = tail_warning(entry.fname, read.tail_bytes)) warn(con, *text);
   }
-  const archive_result archive =
-      read_bld(kArchiveConcentrations, kArchiveSources, settings.period,
-               {settings.nodata(), settings.take_varsk()}, data.store, data.counts, con, context.fs, pool);
+  // A run from the regional files alone (--no-archive) says nothing of the
+  // archive, not even its empty progress line.
+  std::optional<archive_result> archive;
+  if (!settings.no_archive) {
+    archive =
+        read_bld(kArchiveConcentrations, kArchiveSources, settings.period,
+                 {settings.nodata(), settings.take_varsk()}, data.store, data.counts, con, context.fs, pool);
+  }
   // The readers' buffers are kept from file to file; the writers need none.
   record_reader::release_kept_buffers();
-  for (const std::string& text : archive_warnings(kArchiveConcentrations, kArchiveSources, archive))
+  if (!archive) return;
+  for (const std::string& text : archive_warnings(kArchiveConcentrations, kArchiveSources, *archive))
     warn(con, text);
 }
 

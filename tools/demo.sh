@@ -86,17 +86,15 @@ if [[ ! -f "$charts/nic_conc_19710317_n.tif" ]]; then
 fi
 cd "$charts"
 [[ -f ctl_ct.txt ]] || printf '; regional files imported from the example charts\n' >ctl_ct.txt
-# icecomp reads the blended archive too; none goes with these charts.
-[[ -f mosaic_blended.dat ]] || : >mosaic_blended.dat
-[[ -f mosaic_blended.src ]] || : >mosaic_blended.src
 echo
 echo "Importing in $charts:"
 echo "  icecomp-import --out cis.grd --code 50 --control ctl_ct.txt cis_SGRDREA_197103*_pl_a.shp"
 "$build/icecomp-import" --out cis.grd --code 50 --control ctl_ct.txt cis_SGRDREA_197103*_pl_a.shp
 echo "  icecomp-import --out nic.grd --code 60 --control ctl_ct.txt nic_conc_19710317_n.tif"
 "$build/icecomp-import" --out nic.grd --code 60 --control ctl_ct.txt nic_conc_19710317_n.tif
-echo "Running: icecomp -y 1,1971,12,1971 --series charts_series.csv --netcdf charts.nc"
-"$build/icecomp" -y 1,1971,12,1971 --series charts_series.csv --netcdf charts.nc || status=$?
+# No blended archive goes with these charts: the run reads the charts alone.
+echo "Running: icecomp -y 1,1971,12,1971 --no-archive --series charts_series.csv --netcdf charts.nc"
+"$build/icecomp" -y 1,1971,12,1971 --no-archive --series charts_series.csv --netcdf charts.nc || status=$?
 echo
 if [[ $status -ne 0 ]]; then
   echo "icecomp ended with status $status" >&2

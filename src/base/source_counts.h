@@ -1,17 +1,19 @@
 // Counts of accepted cell observations by source code 0..200 and year
-// 1901..2020, the statistics of the run log. 64-bit: a year of many
-// full-grid records passes 2^31.
+// 1850..2100, every year a composite period may hold: the statistics of the
+// run log and the NetCDF file. 64-bit: a year of many full-grid records
+// passes 2^31. The table (about 400 KB) lives on the heap.
 #pragma once
 
-#include <array>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace icecomp {
 
 inline constexpr int kCounterCodes = 201;
-inline constexpr int kCounterFirstYear = 1901;
-inline constexpr int kCounterLastYear = 2020;
+inline constexpr int kCounterFirstYear = 1850;
+inline constexpr int kCounterLastYear = 2100;
 inline constexpr int kCounterYears = kCounterLastYear - kCounterFirstYear + 1;
 
 class source_counts {
@@ -21,15 +23,17 @@ class source_counts {
   }
   int64_t at(int code, int32_t year) const { return counts_[index(code, year)]; }
   // Adds `n` under (code, year); counts that the table has no place for are
-  // dropped.
+  // dropped (a period never holds such a year).
   void add(int code, int32_t year, int64_t n = 1) {
     if (in_range(code, year)) counts_[index(code, year)] += n;
   }
   // Sum over the years first..last, the years outside the table counting 0.
   int64_t sum(int code, int64_t first, int64_t last) const {
     int64_t total = 0;
-    for (int64_t y = first; y <= last; ++y) {
-      if (in_range(code, y)) total += counts_[index(code, static_cast<int32_t>(y))];
+    if (code < 0 || code >= kCounterCodes) return total;
+    for (int64_t y = std::max<int64_t>(first, kCounterFirstYear);
+         y <= std::min<int64_t>(last, kCounterLastYear); ++y) {
+      total += counts_[index(code, static_cast<int32_t>(y))];
     }
     return total;
   }
@@ -38,7 +42,7 @@ class source_counts {
   static size_t index(int code, int32_t year) {
     return static_cast<size_t>(year - kCounterFirstYear) * kCounterCodes + static_cast<size_t>(code);
   }
-  std::array<int64_t, kCounterCodes * kCounterYears> counts_{};
+  std::vector<int64_t> counts_ = std::vector<int64_t>(size_t{kCounterCodes} * kCounterYears, 0);
 };
 
 }  // namespace icecomp

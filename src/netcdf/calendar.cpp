@@ -23,6 +23,13 @@ int64_t days_since_1900(int64_t yy, int mm, int dd) {
 
 std::string iso_midnight(int64_t yy, int mm, int dd) { return format_iso(yy, mm, dd, 0, 0, 0); }
 
+std::string iso_duration_of_months(int64_t months) {
+  std::string text = "P";
+  if (months >= 12) text += std::to_string(months / 12) + "Y";
+  if (months % 12 != 0) text += std::to_string(months % 12) + "M";
+  return text;
+}
+
 std::string iso_utc(int64_t seconds) {
   const int64_t day = (seconds >= 0 ? seconds : seconds - 86399) / 86400;
   const int64_t rest = seconds - day * 86400;

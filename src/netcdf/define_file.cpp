@@ -297,6 +297,7 @@ void global_attributes(nc_file& f, const netcdf_content& c) {
     const period_month after = next_month(c.months.back());
     f.text(g, "time_coverage_start", iso_midnight(first.yy, first.mm, 1));
     f.text(g, "time_coverage_end", iso_midnight(after.yy, after.mm, 1));
+    f.text(g, "time_coverage_duration", iso_duration_of_months(static_cast<int64_t>(c.months.size())));
   }
   f.text(g, "time_coverage_resolution", "P1M");
   f.shorts(g, "nodata", {c.nodata.value()});

@@ -1,5 +1,6 @@
 #include "output/write_src_stat.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -31,6 +32,29 @@ void append_span(std::string& line, int64_t first, int64_t last) {
   line.push_back(';');
 }
 
+// The years of the table: 1901..2020, widened to the period where a
+// non-empty period reaches past either end into the counted years (the
+// counts hold no year outside the period, so nothing is left out).
+struct table_years {
+  int32_t first = 1901;
+  int32_t last = 2020;
+};
+
+table_years table_of(const composite_period& period) {
+  table_years t;
+  if (period.inverted()) return t;
+  if (period.yy_start >= kCounterFirstYear) t.first = std::min(t.first, period.yy_start);
+  if (period.yy_end <= kCounterLastYear) t.last = std::max(t.last, period.yy_end);
+  return t;
+}
+
+// The first year of the decade (1901 + 10k, k of either sign) that holds `y`.
+int32_t decade_start(int32_t y) {
+  const int32_t offset = y - 1901;
+  const int32_t k = offset >= 0 ? offset / 10 : -((-offset + 9) / 10);
+  return 1901 + 10 * k;
+}
+
 }  // namespace
 
 void write_src_stat(run_log& log, const source_counts& counts, const composite_period& period) {
@@ -51,19 +75,21 @@ void write_src_stat(run_log& log, const source_counts& counts, const composite_p
   }
   log.line(line);
 
+  const table_years table = table_of(period);
   line.clear();
   append_span(line, period.yy_start, period.yy_end);
-  append_counts(line, counts, kCounterFirstYear, kCounterLastYear);
+  append_counts(line, counts, table.first, table.last);
   log.line(line);
 
-  for (int32_t y0 = kCounterFirstYear; y0 <= kCounterLastYear; y0 += 10) {
+  // Each decade line sums the years of its decade that lie in the table.
+  for (int32_t y0 = decade_start(table.first); y0 <= table.last; y0 += 10) {
     line.clear();
     append_span(line, y0, y0 + 9);
-    append_counts(line, counts, y0, y0 + 9);
+    append_counts(line, counts, std::max(y0, table.first), std::min(y0 + 9, table.last));
     log.line(line);
   }
 
-  for (int32_t y = kCounterFirstYear; y <= kCounterLastYear; ++y) {
+  for (int32_t y = table.first; y <= table.last; ++y) {
     line.clear();
     append_int(line, y, kCountWidth);
     line.push_back(';');

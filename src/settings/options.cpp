@@ -107,7 +107,7 @@ constexpr option_spec kOptions[] = {
        return std::to_string(p.mm_start) + "," + std::to_string(p.yy_start) + "," + std::to_string(p.mm_end) +
               "," + std::to_string(p.yy_end);
      },
-     "years within 1901..2020; four numbers in one argument"},
+     "years within 1850..2100; four numbers in one argument"},
     {"-p", "1",
      [](scan_state& t, const option_spec& o, std::string_view v) { read_one(o, v, t.s.run_log_switch); },
      "write the run log params.txt", [] { return std::to_string(defaults().run_log_switch) + ": none"; }},
@@ -180,6 +180,8 @@ constexpr option_spec kOptions[] = {
      "no progress display"},
     {"--fsync", "", [](scan_state& t, const option_spec&, std::string_view) { t.s.sync_to_disk = true; },
      "outputs synced to the disk before and after the renames"},
+    {"--no-archive", "", [](scan_state& t, const option_spec&, std::string_view) { t.s.no_archive = true; },
+     "read no blended archive: a run from the regional files alone"},
 };
 
 constexpr std::string_view kInfoNames[] = {"--help", "--version"};
@@ -326,7 +328,7 @@ void check_regions(const run_settings& s) {
 void check_period(const composite_period& p) {
   if (p.inverted()) return;  // an empty period holds no year at all
   if (p.yy_start < kCounterFirstYear || p.yy_end > kCounterLastYear) {
-    fail("option -y", "Years of the composite period must lie within 1901..2020");
+    fail("option -y", "Years of the composite period must lie within 1850..2100");
   }
 }
 
@@ -357,7 +359,7 @@ std::string usage_text() {
   text +=
       "\n"
       "Inputs: the control list; the regional grid files it names; mosaic_blended.dat\n"
-      "and mosaic_blended.src in the working directory.\n"
+      "and mosaic_blended.src in the working directory (not with --no-archive).\n"
       "Outputs: PREFIX_mea.dat, _num.dat, _max.dat, _min.dat, _src.dat (byte grids);\n"
       "with -tsv the same names ending .tsv (CPT version 10 text); with -p 1 params.txt.\n"
       "Every output is written under a temporary name and renamed when the run is\n"

@@ -34,14 +34,14 @@ struct scanned_options {
 // characters); an option that is the last argument changes nothing; every
 // other argument (a bare "--" too) is skipped. An empty --netcdf or
 // --series name is refused. A non-empty period must lie within
-// 1901..2020, --min-obs must be at least 1 and --netcdf-deflate within
+// 1850..2100, --min-obs must be at least 1 and --netcdf-deflate within
 // 0..9. Opens no file.
 scanned_options read_options(std::span<const std::string_view> args);
 
 // The scan alone, on top of `settings`.
 info_request scan_options(run_settings& settings, std::span<const std::string_view> args,
                           std::vector<std::string>* warnings = nullptr);
-// Ends the run when a non-empty period has a year outside 1901..2020, the
+// Ends the run when a non-empty period has a year outside 1850..2100, the
 // years the counters keep.
 void check_period(const composite_period& period);
 

@@ -61,6 +61,8 @@ struct run_settings {
   bool quiet = false;
   // --fsync: the outputs are synced to the disk before and after the commit.
   bool sync_to_disk = false;
+  // --no-archive: the blended archive is neither opened nor read.
+  bool no_archive = false;
 
   // The control entries, in list order (filled from the control list).
   std::vector<ctl_entry> entries;

@@ -445,9 +445,9 @@ std::vector<fault_case> bad_settings() {
        .args = {"-y", "1,1950,l,1950"},
        .err = "option -y, value '1,1950,l,1950'\nBad integer for item 3 in list input\n"},
       {.name = "PeriodTooShort", .args = {"-y", "1,1950"}, .err = "option -y, value '1,1950'\nEnd of file\n"},
-      {.name = "PeriodBefore1901",
-       .args = {"-p", "1", "-y", "12,1899,1,1950"},
-       .err = "option -y\nYears of the composite period must lie within 1901..2020\n",
+      {.name = "PeriodBefore1850",
+       .args = {"-p", "1", "-y", "12,1849,1,1950"},
+       .err = "option -y\nYears of the composite period must lie within 1850..2100\n",
        .absent = join(kDat, {"params.txt"})},
   };
 }

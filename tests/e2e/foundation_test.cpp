@@ -103,12 +103,12 @@ TEST(Foundation, EmptyPeriodWritesEmptyFiles) {
 }
 
 TEST(Foundation, PeriodOutsideTheCounterYearsCreatesNothing) {
-  for (const char* period : {"1,1900,12,1950", "1,1950,1,2021"}) {
+  for (const char* period : {"1,1849,12,1950", "1,1950,1,2101"}) {
     scratch_dir dir;
     lay_empty_inputs(dir);
     testing::run_result r = run_icecomp({"-p", "1", "-y", period}, dir.path().string());
     EXPECT_EQ(r.status, 2) << period;
-    EXPECT_EQ(r.err, "option -y\nYears of the composite period must lie within 1901..2020\n");
+    EXPECT_EQ(r.err, "option -y\nYears of the composite period must lie within 1850..2100\n");
     EXPECT_FALSE(file_exists(dir.file("params.txt")));
     EXPECT_FALSE(file_exists(dir.file("ct_blended_mea.dat")));
   }

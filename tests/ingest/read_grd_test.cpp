@@ -221,22 +221,22 @@ TEST(ReadGrd, SourceRuleAcrossEntriesAndCounters) {
 TEST(ReadGrd, CountsOutsideTheCounterTableAreDropped) {
   scratch_dir dir;
   const std::string name = dir.file("odd.grd");
-  write_file(name, make_record("15.01.1900", 2, 1, {7, 8}) + make_record("15.01.1901", 2, 1, {7, 8}));
+  write_file(name, make_record("15.01.1849", 2, 1, {7, 8}) + make_record("15.01.1850", 2, 1, {7, 8}));
 
-  auto s = make_state(1900, 1901);
+  auto s = make_state(1849, 1850);
   ctl_entry odd_code = make_entry(name, -3, 0, 0, 2, 1);
-  odd_code.yy_first = 1900;
+  odd_code.yy_first = 1849;
   s->grd(odd_code);
-  expect_cell(*s, 1, 1, 1, 1901, 7, 1, 7, 7, -3);  // stored with its code
+  expect_cell(*s, 1, 1, 1, 1850, 7, 1, 7, 7, -3);  // stored with its code
   ctl_entry early = make_entry(name, 40, 4, 0, 2, 1);
-  early.yy_first = 1900;
+  early.yy_first = 1849;
   s->grd(early);
-  expect_cell(*s, 5, 1, 1, 1900, 7, 1, 7, 7, 40);  // stored, though 1900 has no counters
+  expect_cell(*s, 5, 1, 1, 1849, 7, 1, 7, 7, 40);  // stored, though 1849 has no counters
   int64_t total = 0;
   for (int code = 0; code < kCounterCodes; ++code)
     total += s->counts->sum(code, kCounterFirstYear, kCounterLastYear);
-  EXPECT_EQ(total, 2);  // only code 40 in 1901
-  EXPECT_EQ(s->counts->at(40, 1901), 2);
+  EXPECT_EQ(total, 2);  // only code 40 in 1850
+  EXPECT_EQ(s->counts->at(40, 1850), 2);
 }
 
 TEST(ReadGrd, YearFilterUsesPeriodAndEntryYearsOnly) {

@@ -79,5 +79,31 @@ TEST(WrittenNetcdf, SourceCodesComeBackWithTheirLabels) {
   EXPECT_EQ(grid.source_labels.at(40), "AARI");
 }
 
+// Before 1900 the time axis counts negative days; the map finds a month
+// there by its date and names the file's months when one lies outside.
+TEST(WrittenNetcdf, MonthsBefore1900AreFoundByTheirDate) {
+  const composite_period early{1, 1850, 3, 1850};
+  auto store = icecomp::testing::make_store(early, missing_code(), 2);
+  store->at(200, 20, 2, 1850) = cell_stat{60, 1, 60, 60, 60, 0};
+  worker_pool pool(2);
+  store->finalise(missing_code(), pool);
+  netcdf_content content;
+  content.months = months_of_period(early);
+  content.created = "2026-12-31T12:00:00Z";
+  scratch_dir dir;
+  write_netcdf(dir.file("run.nc"), "run.nc", *store, content, pool);
+
+  const month_grid february = read_netcdf_month(dir.file("run.nc"), map_kind::mean, year_month{1850, 2});
+  EXPECT_EQ(february.when, (year_month{1850, 2}));
+  const int cell = cell_at(column_centre(200), row_centre(20));
+  EXPECT_TRUE(february.present[cell]);
+  EXPECT_EQ(february.value[cell], 60);
+  EXPECT_EQ(read_netcdf_month(dir.file("run.nc"), map_kind::mean, std::nullopt).when, (year_month{1850, 1}));
+  const fatal_error e = icecomp::testing::expect_fatal([&] {
+    read_netcdf_month(dir.file("run.nc"), map_kind::mean, year_month{1849, 12});
+  });
+  EXPECT_NE(e.message().find("holds 1850-01 to 1850-03"), std::string::npos) << e.message();
+}
+
 }  // namespace
 }  // namespace icecomp::map

@@ -207,6 +207,7 @@ TEST(NetcdfMetadata, DimensionsCoordinatesAndAttributes) {
       {"", "history", "2026-12-31T12:00:00Z icecomp 1.0.0: icecomp -y 11,1950,2,1951 --netcdf out.nc"},
       {"", "time_coverage_start", "1950-11-01T00:00:00Z"},
       {"", "time_coverage_end", "1951-03-01T00:00:00Z"},
+      {"", "time_coverage_duration", "P4M"},
       {"", "product_version", "1.0.0"},
       {"", "geospatial_bounds", "POLYGON ((45 -180, 45 180, 90 180, 90 -180, 45 -180))"},
       {"", "geospatial_bounds_crs", "EPSG:4326"},

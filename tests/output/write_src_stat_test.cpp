@@ -197,6 +197,89 @@ TEST(WriteSrcStat, DecadeAndYearLinesSumOnlyTheirOwnYears) {
   EXPECT_EQ(year_line(2020), counts_line("     2020;", cis(13)));
 }
 
+// A period that reaches past 1901..2020 widens the table to its years: the
+// year lines run from the earlier of 1901 and its first year to the later of
+// 2020 and its last, and the decades (1901 + 10k) that touch them follow.
+TEST(WriteSrcStat, TableWidensToAPeriodPastTheFixedYears) {
+  struct widened_case {
+    int32_t yy_start, yy_end;
+    const char* first_decade;
+    const char* last_decade;
+    size_t decades;
+    int32_t first_year, last_year;
+  };
+  const widened_case cases[] = {
+      {1850, 1950, "1841-1850;", "2011-2020;", 18, 1850, 2020},
+      {2020, 2026, "1901-1910;", "2021-2030;", 13, 1901, 2026},
+      {1850, 2100, "1841-1850;", "2091-2100;", 26, 1850, 2100},
+      {1895, 1895, "1891-1900;", "2011-2020;", 13, 1895, 2020},
+      {1900, 2021, "1891-1900;", "2021-2030;", 14, 1900, 2021},
+      {1960, 1970, "1901-1910;", "2011-2020;", 12, 1901, 2020},
+  };
+  for (const widened_case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.yy_start) + ".." + std::to_string(c.yy_end));
+    scratch_dir dir;
+    auto s = stat_state(c.yy_start, c.yy_end);
+    const std::vector<std::string> lines = report(*s, dir);
+    const size_t years = size_t(c.last_year - c.first_year + 1);
+    ASSERT_EQ(lines.size(), 4 + c.decades + years);
+    EXPECT_EQ(lines[3].substr(0, 10), std::to_string(c.yy_start) + "-" + std::to_string(c.yy_end) + ";");
+    EXPECT_EQ(lines[4].substr(0, 10), c.first_decade);
+    EXPECT_EQ(lines[3 + c.decades].substr(0, 10), c.last_decade);
+    for (size_t k = 0; k < years; ++k) {
+      EXPECT_EQ(lines[4 + c.decades + k].substr(0, 10),
+                "     " + std::to_string(c.first_year + int32_t(k)) + ";");
+    }
+    for (size_t k = 3; k < lines.size(); ++k) EXPECT_EQ(lines[k].size(), 100u) << "line " << k + 1;
+  }
+}
+
+// The widened table's decade lines sum only the years inside the table, and
+// the period line all of them: a count of 2027 lies outside a table that
+// ends in 2026 and shows nowhere.
+TEST(WriteSrcStat, WidenedDecadesSumTheirYearsInsideTheTable) {
+  auto aari = [](long long n) { return std::vector<long long>{n, 0, 0, 0, 0, 0, 0, 0, 0}; };
+  {
+    scratch_dir dir;
+    auto s = stat_state(1850, 2100);
+    const std::pair<int32_t, int64_t> counts[] = {{1850, 1},  {1851, 2},  {1900, 4},  {1901, 8},
+                                                  {2020, 16}, {2021, 32}, {2026, 64}, {2100, 128}};
+    for (const auto& [year, n] : counts) s->counts->add(40, year, n);
+    const std::vector<std::string> lines = report(*s, dir);
+    ASSERT_EQ(lines.size(), 281u);
+    EXPECT_EQ(lines[3], counts_line("1850-2100;", aari(255)));
+    auto decade = [&](int32_t y0) { return lines[4 + size_t((y0 - 1841) / 10)]; };
+    EXPECT_EQ(decade(1841), counts_line("1841-1850;", aari(1)));
+    EXPECT_EQ(decade(1851), counts_line("1851-1860;", aari(2)));
+    EXPECT_EQ(decade(1891), counts_line("1891-1900;", aari(4)));
+    EXPECT_EQ(decade(1901), counts_line("1901-1910;", aari(8)));
+    EXPECT_EQ(decade(2011), counts_line("2011-2020;", aari(16)));
+    EXPECT_EQ(decade(2021), counts_line("2021-2030;", aari(96)));
+    EXPECT_EQ(decade(2091), counts_line("2091-2100;", aari(128)));
+    auto year_line = [&](int32_t y) { return lines[30 + size_t(y - 1850)]; };
+    EXPECT_EQ(year_line(1850), counts_line("     1850;", aari(1)));
+    EXPECT_EQ(year_line(1900), counts_line("     1900;", aari(4)));
+    EXPECT_EQ(year_line(2026), counts_line("     2026;", aari(64)));
+    EXPECT_EQ(year_line(2100), counts_line("     2100;", aari(128)));
+  }
+  {
+    scratch_dir dir;
+    auto s = stat_state(2020, 2026);
+    s->counts->add(50, 2021, 3);
+    s->counts->add(50, 2026, 5);
+    s->counts->add(50, 2027, 1000);  // past the table
+    s->counts->add(50, 1901, 7);
+    const std::vector<std::string> lines = report(*s, dir);
+    ASSERT_EQ(lines.size(), 143u);
+    auto cis = [](long long n) { return std::vector<long long>{0, n, 0, 0, 0, 0, 0, 0, 0}; };
+    EXPECT_EQ(lines[3], counts_line("2020-2026;", cis(15)));
+    EXPECT_EQ(lines[4], counts_line("1901-1910;", cis(7)));
+    EXPECT_EQ(lines[16], counts_line("2021-2030;", cis(8)));
+    EXPECT_EQ(lines[17], counts_line("     1901;", cis(7)));
+    EXPECT_EQ(lines[142], counts_line("     2026;", cis(5)));
+  }
+}
+
 // Counts past 2^31 (a year of many full-grid records) are kept whole: a
 // 32-bit count would wrap them to a small number that fits the field.
 TEST(WriteSrcStat, CountsPast32BitsShowAsAsterisks) {

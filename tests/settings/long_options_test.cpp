@@ -36,6 +36,15 @@ TEST(LongOptions, TakeTheirValueAfterAnEqualsSign) {
   EXPECT_EQ(warnings_of(o), "");
 }
 
+// --no-archive is a switch: on when given, off by default, and a switch's
+// value or a misspelling is refused as for the others.
+TEST(LongOptions, NoArchiveIsASwitch) {
+  EXPECT_FALSE(read({}).settings.no_archive);
+  const scanned_options o = read({"--no-archive", "-y", "1,2020,12,2026"});
+  EXPECT_TRUE(o.settings.no_archive);
+  EXPECT_EQ(warnings_of(o), "");
+}
+
 TEST(LongOptions, OneDashArgumentsAndABareDoubleDashAreSkippedAsBefore) {
   const scanned_options o = read({"--", "-x", "-o=p"});
   // "-o=p" is -o by its prefix and takes the next argument: there is none.
@@ -88,6 +97,14 @@ INSTANTIATE_TEST_SUITE_P(
                                    {"--quiet=1"},
                                    "option --quiet",
                                    "The option takes no value; give it alone (see icecomp -h)"},
+                      refused_case{"NoArchiveWithValue",
+                                   {"--no-archive=1"},
+                                   "option --no-archive",
+                                   "The option takes no value; give it alone (see icecomp -h)"},
+                      refused_case{"NearNoArchive",
+                                   {"--no-archiv"},
+                                   "option '--no-archiv'",
+                                   "Unknown option; the nearest is --no-archive (see icecomp -h)"},
                       refused_case{"EmptyNetcdfName",
                                    {"--netcdf", ""},
                                    "option --netcdf, value ''",

@@ -241,9 +241,10 @@ TEST(Period, NonEmptyPeriodMustLieWithinTheCounterYears) {
     int32_t yy_end;
     bool accepted;
   } cases[] = {
-      {1901, 2020, true},  {1901, 1901, true},  {2020, 2020, true},  {1900, 1950, false},
-      {1950, 2021, false}, {1900, 1900, false}, {2021, 2021, false}, {-5, 3000, false},
-      {1990, 1989, true},  {3000, 100, true},   {2021, 1900, true},
+      {1901, 2020, true},  {1901, 1901, true},  {2020, 2020, true},  {1900, 1950, true},
+      {1950, 2021, true},  {1850, 2100, true},  {1850, 1850, true},  {2100, 2100, true},
+      {1849, 1950, false}, {1950, 2101, false}, {1849, 1849, false}, {2101, 2101, false},
+      {-5, 3000, false},   {1990, 1989, true},  {3000, 100, true},   {2101, 1849, true},
   };
   for (const auto& c : cases) {
     composite_period p;
@@ -256,12 +257,12 @@ TEST(Period, NonEmptyPeriodMustLieWithinTheCounterYears) {
     fatal_error e = expect_fatal([&] { check_period(p); });
     EXPECT_EQ(e.status(), 2);
     EXPECT_EQ(e.where(), "option -y");
-    EXPECT_EQ(e.message(), "Years of the composite period must lie within 1901..2020");
+    EXPECT_EQ(e.message(), "Years of the composite period must lie within 1850..2100");
   }
 }
 
 TEST(Period, CheckedByReadOptions) {
-  std::vector<std::string> args = {"-p", "1", "-y", "1,1900,12,1950"};
+  std::vector<std::string> args = {"-p", "1", "-y", "1,1849,12,1950"};
   fatal_error e = expect_fatal([&] { read_options(views(args)); });
   EXPECT_EQ(e.where(), "option -y");
 }
