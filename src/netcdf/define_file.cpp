@@ -62,6 +62,7 @@ std::string source_attribute(const netcdf_content& c) {
             std::to_string(e.row0) + " ncol " + std::to_string(e.ncol) + " nrow " + std::to_string(e.nrow) +
             ", years " + std::to_string(e.yy_first) + "-" + std::to_string(e.yy_last) + "\n";
   }
+  if (c.archive_files.empty()) return text + "blended archive: not read (--no-archive)";
   text += "blended archive:";
   for (const std::string& f : c.archive_files) text += " '" + printable(f) + "'";
   text += " (fills cells still empty, up to 1971)";

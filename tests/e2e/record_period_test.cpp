@@ -139,6 +139,9 @@ TEST(RecordPeriod, RecentYearsFromRegionalFilesAlone) {
   EXPECT_EQ(text("time_coverage_start"), "2020-01-01T00:00:00Z");
   EXPECT_EQ(text("time_coverage_end"), "2027-01-01T00:00:00Z");
   EXPECT_EQ(text("time_coverage_duration"), "P7Y");
+  // The file says that no archive was read rather than naming none.
+  const std::string source = text("source");
+  EXPECT_EQ(source.substr(source.rfind('\n') + 1), "blended archive: not read (--no-archive)");
   nc_close(nc);
 }
 
