@@ -14,6 +14,7 @@
 #include "geodata/sampling.h"
 #include "import/chart_samples.h"
 #include "import/chart_srs.h"
+#include "import/metadata_numbers.h"
 
 namespace icecomp::import {
 
@@ -40,24 +41,6 @@ std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const size_t begin = s.find_first_not_of(' '), end = s.find_last_not_of(' ');
   return begin == std::string::npos ? "" : s.substr(begin, end - begin + 1);
-}
-
-// The numbers in a metadata value such as "251 252", "{251,252}" or "251b, 252b".
-std::vector<double> numbers_in(const char* text) {
-  std::vector<double> out;
-  if (text == nullptr) return out;
-  const char* p = text;
-  while (*p != '\0') {
-    char* end = nullptr;
-    const double v = std::strtod(p, &end);
-    if (end != p) {
-      out.push_back(v);
-      p = end;
-    } else {
-      ++p;
-    }
-  }
-  return out;
 }
 
 const char* item(GDALRasterBand& band, const char* key) { return band.GetMetadataItem(key); }

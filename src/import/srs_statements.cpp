@@ -13,6 +13,7 @@
 
 #include "base/fixed_format.h"
 #include "geodata/dataset.h"
+#include "import/metadata_numbers.h"
 
 namespace icecomp::import {
 
@@ -54,23 +55,6 @@ std::vector<place> places_of(GDALRasterBand& band) {
 
 const char* item_at(GDALDataset& dataset, GDALRasterBand& band, const place& p, const std::string& key) {
   return p.on_band ? band.GetMetadataItem(key.c_str()) : dataset.GetMetadataItem((p.prefix + key).c_str());
-}
-
-// The numbers of a metadata value: "70", "{33,45}", "33 45".
-std::vector<double> numbers_in(const char* text) {
-  std::vector<double> out;
-  if (text == nullptr) return out;
-  for (const char* p = text; *p != '\0';) {
-    char* end = nullptr;
-    const double v = std::strtod(p, &end);
-    if (end != p) {
-      out.push_back(v);
-      p = end;
-    } else {
-      ++p;
-    }
-  }
-  return out;
 }
 
 // The CF grid mapping's attributes by name.
