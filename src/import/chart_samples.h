@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "base/console.h"
-#include "threads/worker_pool.h"
 #include "geodata/sample_points.h"
 #include "import/chart_date.h"
 #include "import/code_table.h"
 #include "import/import_settings.h"
+#include "threads/worker_pool.h"
 
 namespace icecomp::import {
 
@@ -22,6 +22,7 @@ struct chart_samples {
   std::vector<double> known;     // per sample: 0..100 percent; NaN where not observed or unknown
   std::vector<uint8_t> unknown;  // per sample: 1 where the chart has ice of unknown concentration
   std::optional<civil_date> time_coordinate;  // a raster's own date, when it has one
+  std::string layer_name;                     // a vector chart's layer, whose name may hold the date
 };
 
 // A vector chart: the polygons of one OGR layer by POLY_TYPE and their
