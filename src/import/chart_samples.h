@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "base/console.h"
+#include "threads/worker_pool.h"
 #include "geodata/sample_points.h"
 #include "import/chart_date.h"
 #include "import/code_table.h"
 #include "import/import_settings.h"
-#include "threads/worker_pool.h"
 
 namespace icecomp::import {
 
