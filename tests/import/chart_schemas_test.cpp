@@ -26,7 +26,8 @@ void expect_boxes(const std::string& grd, int ncol, const std::vector<int>& valu
     for (int row = 77; row <= 80; ++row) {
       const size_t k = size_t(column - 41) / 8;
       const int expected = (column - 41) % 8 < 4 && k < values.size() ? values[k] : -1;
-      EXPECT_EQ(record_cell(grd, 40, 76, ncol, column, row), expected) << "column " << column << " row " << row;
+      EXPECT_EQ(record_cell(grd, 40, 76, ncol, column, row), expected)
+          << "column " << column << " row " << row;
     }
   }
 }
@@ -62,7 +63,8 @@ TEST(ChartSchemas, SigridTotalConcentrationAsIceact) {
   spec.field_names = {"POLY_TYPE"};
   for (fixture_feature& f : spec.features) f.fields.erase("ICEACT");
   write_polygon_layer(dir.file("bare_20120924.shp"), spec);
-  const run_result bare = run_import({"--out", "b.grd", "--code", "51", "bare_20120924.shp"}, dir.path().string());
+  const run_result bare =
+      run_import({"--out", "b.grd", "--code", "51", "bare_20120924.shp"}, dir.path().string());
   EXPECT_EQ(bare.status, 2);
   EXPECT_EQ(bare.err.substr(0, bare.err.find('\n')), "bare_20120924.shp");
   EXPECT_NE(bare.err.find("has no attribute CT (nor ICEACT)"), std::string::npos) << bare.err;
@@ -77,11 +79,11 @@ TEST(ChartSchemas, OlderCanadianEggCodeAndLegend) {
     const char* n_ct;
     int value;
   } const boxes[] = {
-      {"Land", "", "", -1},         {"Fast ice", "", "", 100},     {"Ice free", "", "", 0},
-      {"Open water", "", "", 0},    {"Bergy water", "", "", 0},    {"Still Undefined", "", "", -1},
-      {"Remote egg", "9+", "", 95}, {"Remote egg", "10", "", 100}, {"Remote egg", "<1", "", 0},
-      {"Remote egg", "4-6", "", 50}, {"Remote egg", "X", "", 101}, {"Remote egg", "", "9.7", 95},
-      {"Remote egg", "3", "", 30},  {"Remote egg", "7?", "", -1},  {"Remote egg", "", "", -1},
+      {"Land", "", "", -1},          {"Fast ice", "", "", 100},     {"Ice free", "", "", 0},
+      {"Open water", "", "", 0},     {"Bergy water", "", "", 0},    {"Still Undefined", "", "", -1},
+      {"Remote egg", "9+", "", 95},  {"Remote egg", "10", "", 100}, {"Remote egg", "<1", "", 0},
+      {"Remote egg", "4-6", "", 50}, {"Remote egg", "X", "", 101},  {"Remote egg", "", "9.7", 95},
+      {"Remote egg", "3", "", 30},   {"Remote egg", "7?", "", -1},  {"Remote egg", "", "", -1},
   };
   polygon_layer_spec spec;
   spec.srs_wkt = polar;
@@ -97,9 +99,10 @@ TEST(ChartSchemas, OlderCanadianEggCodeAndLegend) {
   const run_result r = run_import({"--out", "cis.grd", "--code", "52", "cis_SGRDRHB_19981201T1800Z_pl_a.shp"},
                                   dir.path().string());
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err,
-            "icecomp-import: warning: cis_SGRDRHB_19981201T1800Z_pl_a.shp: 2 polygons with values the code table "
-            "does not know: A_LEGEND 'REMOTE EGG' without E_CT (1), E_CT '7?' (1); left without observation\n");
+  EXPECT_EQ(
+      r.err,
+      "icecomp-import: warning: cis_SGRDRHB_19981201T1800Z_pl_a.shp: 2 polygons with values the code table "
+      "does not know: A_LEGEND 'REMOTE EGG' without E_CT (1), E_CT '7?' (1); left without observation\n");
   // From the fast ice (k = 1) to the last box with a concentration (k = 12).
   EXPECT_EQ(r.out, "cis.grd: 1 chart imported, 1998-12-01 to 1998-12-01, window 48,76,92,4, code 52\n");
   const std::string grd = read_file(dir.file("cis.grd"));
@@ -122,8 +125,8 @@ TEST(ChartSchemas, OlderCanadianEggCodeAndLegend) {
   const std::string own_grd = read_file(dir.file("own.grd"));
   EXPECT_EQ(record_cell(own_grd, 40, 76, 120, 41 + 8 * 13, 77), 70);
   EXPECT_EQ(record_cell(own_grd, 40, 76, 120, 41 + 8 * 6, 77), 90);
-  EXPECT_EQ(record_cell(own_grd, 40, 76, 120, 41 + 8 * 1, 77), 100);   // the legend still decides
-  EXPECT_EQ(record_cell(own_grd, 40, 76, 120, 41 + 8 * 12, 77), -1);   // "3" is not in the table
+  EXPECT_EQ(record_cell(own_grd, 40, 76, 120, 41 + 8 * 1, 77), 100);  // the legend still decides
+  EXPECT_EQ(record_cell(own_grd, 40, 76, 120, 41 + 8 * 12, 77), -1);  // "3" is not in the table
 }
 
 }  // namespace
