@@ -34,6 +34,13 @@ OGRLayer& chart_layer(const std::string& path, GDALDataset& dataset, const std::
     return *layer;
   }
   if (dataset.GetLayerCount() < 1) fail(path, "holds no layer; give a chart with a polygon layer");
+  // An Arc/Info coverage (E00 or binary) lists its arcs first; its polygons,
+  // with the attribute table, are the layer PAL.
+  GDALDriver* driver = dataset.GetDriver();
+  const std::string driver_name = driver == nullptr ? "" : driver->GetDescription();
+  if (driver_name == "AVCE00" || driver_name == "AVCBin") {
+    if (OGRLayer* polygons = dataset.GetLayerByName("PAL")) return *polygons;
+  }
   return *dataset.GetLayer(0);
 }
 

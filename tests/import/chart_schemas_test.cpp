@@ -3,6 +3,7 @@
 // Canadian charts' egg code and legend.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -28,6 +29,79 @@ void expect_boxes(const std::string& grd, int ncol, const std::vector<int>& valu
       const int expected = (column - 41) % 8 < 4 && k < values.size() ? values[k] : -1;
       EXPECT_EQ(record_cell(grd, 40, 76, ncol, column, row), expected)
           << "column " << column << " row " << row;
+    }
+  }
+}
+
+// An Arc/Info export (E00) of a polygon coverage in longitude and latitude
+// on WGS 84, written by hand as GDAL has no writer for it: one closed arc
+// per box, the universe polygon first, and the polygon attribute table
+// (CHART.PAT) with the older Canadian A_LEGEND and E_CT, one record per
+// polygon in order (the universe's first).
+struct e00_box {
+  double west, south, east, north;
+  const char* legend;
+  const char* e_ct;
+};
+
+std::string e00_coverage(const std::vector<e00_box>& boxes) {
+  auto line = [](const char* format, auto... values) {
+    char text[128];
+    std::snprintf(text, sizeof text, format, values...);
+    return std::string(text) + "\n";
+  };
+  const std::string end_of_section = line("%10d%10d%10d%10d%10d%10d%10d", -1, 0, 0, 0, 0, 0, 0);
+  std::string e00 = "EXP  0 /chart.e00\nARC  2\n";
+  const int n = static_cast<int>(boxes.size());
+  for (int k = 1; k <= n; ++k) {
+    const e00_box& b = boxes[size_t(k - 1)];
+    // Arc k: from node k around box k back to it, polygon k + 1 on its left.
+    e00 += line("%10d%10d%10d%10d%10d%10d%10d", k, k, k, k, k + 1, 1, 5);
+    e00 += line("%14.7E%14.7E%14.7E%14.7E", b.west, b.south, b.east, b.south);
+    e00 += line("%14.7E%14.7E%14.7E%14.7E", b.east, b.north, b.west, b.north);
+    e00 += line("%14.7E%14.7E", b.west, b.south);
+  }
+  e00 += end_of_section + "PAL  2\n";
+  // The universe: every arc, reversed; then each box's polygon.
+  e00 += line("%10d%14.7E%14.7E%14.7E%14.7E", n, 0.0, 0.0, 0.0, 0.0);
+  // Two arcs a line.
+  for (int k = 1; k <= n; k += 2) {
+    e00 += k < n ? line("%10d%10d%10d%10d%10d%10d", -k, k, k + 1, -(k + 1), k + 1, k + 2)
+                 : line("%10d%10d%10d", -k, k, k + 1);
+  }
+  for (int k = 1; k <= n; ++k) {
+    const e00_box& b = boxes[size_t(k - 1)];
+    e00 += line("%10d%14.7E%14.7E%14.7E%14.7E", 1, b.west, b.south, b.east, b.north);
+    e00 += line("%10d%10d%10d", k, k, 1);
+  }
+  e00 += end_of_section;
+  e00 +=
+      "PRJ  2\nProjection    GEOGRAPHIC\nUnits         DD\nDatum         WGS84\nSpheroid      WGS84\n"
+      "Parameters\nEOP\nIFO  2\n";
+  e00 += line("%-32s%2s%4d%4d%4d%10d", "CHART.PAT", "XX", 2, 2, 20, n + 1);
+  // Name, size, offset, width and type 20 (characters), index.
+  e00 += line("%-16s%3d-1%4d4-1%4d-1 20-1  -1  -1-1%16s%4d", "A_LEGEND", 16, 1, 16, "", 1);
+  e00 += line("%-16s%3d-1%4d4-1%4d-1 20-1  -1  -1-1%16s%4d", "E_CT", 4, 17, 4, "", 2);
+  e00 += line("%-16s%-4s", "Land", "");
+  for (const e00_box& b : boxes) e00 += line("%-16s%-4s", b.legend, b.e_ct);
+  return e00 + "EOI\nEOS\n";
+}
+
+TEST(ChartSchemas, E00CoverageOfTheOlderCanadianCharts) {
+  scratch_dir dir;
+  write_file(dir.file("cis_AE_19981201.e00"),
+             e00_coverage({{10, 70, 11, 71, "Remote egg", "9+"}, {12, 70, 13, 71, "Fast ice", ""}}));
+  const run_result r =
+      run_import({"--out", "e.grd", "--code", "53", "cis_AE_19981201.e00"}, dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "e.grd: 1 chart imported, 1998-12-01 to 1998-12-01, window 40,76,12,4, code 53\n");
+  const std::string grd = read_file(dir.file("e.grd"));
+  ASSERT_EQ(grd.size(), 12u + 14u * 4u);
+  for (int column = 41; column <= 52; ++column) {
+    for (int row = 77; row <= 80; ++row) {
+      const int expected = column <= 44 ? 95 : column >= 49 ? 100 : -1;
+      EXPECT_EQ(record_cell(grd, 40, 76, 12, column, row), expected) << "column " << column << " row " << row;
     }
   }
 }
