@@ -17,11 +17,15 @@ namespace icecomp::import {
 
 namespace {
 
-std::string upper_trimmed(const char* text) {
-  std::string s = text == nullptr ? "" : text;
+std::string trimmed(const char* text) {
+  const std::string s = text == nullptr ? "" : text;
   const size_t begin = s.find_first_not_of(' ');
   const size_t end = s.find_last_not_of(' ');
-  s = begin == std::string::npos ? "" : s.substr(begin, end - begin + 1);
+  return begin == std::string::npos ? "" : s.substr(begin, end - begin + 1);
+}
+
+std::string upper_trimmed(const char* text) {
+  std::string s = trimmed(text);
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
@@ -127,8 +131,8 @@ chart_samples sample_vector_chart(const std::string& path, GDALDataset& dataset,
     return *value;  // 0..110, or kNotObserved
   };
   auto classify_canadian = [&](OGRFeature& feature) -> int32_t {
-    const std::string legend = legend_field >= 0 ? upper_trimmed(feature.GetFieldAsString(legend_field)) : "";
-    if (const auto v = legend_value(legend)) return *v;
+    const char* legend = legend_field >= 0 ? feature.GetFieldAsString(legend_field) : "";
+    if (const auto v = legend_value(upper_trimmed(legend))) return *v;
     // An egg: its concentration as written, else in tenths.
     const bool has_egg = egg_field >= 0 && !upper_trimmed(feature.GetFieldAsString(egg_field)).empty();
     if (has_egg) return concentration(feature, egg_field, "E_CT", canadian_codes);
@@ -138,7 +142,7 @@ chart_samples sample_vector_chart(const std::string& path, GDALDataset& dataset,
       ++unknown["N_CT '" + printable(tenths) + "'"];
       return kNotObserved;
     }
-    ++unknown["A_LEGEND '" + printable(legend) + "' without E_CT"];
+    ++unknown["A_LEGEND '" + printable(trimmed(legend)) + "' without E_CT"];
     return kNotObserved;
   };
   auto classify = [&](OGRFeature& feature) -> int32_t {

@@ -176,7 +176,7 @@ TEST(ChartSchemas, OlderCanadianEggCodeAndLegend) {
   EXPECT_EQ(
       r.err,
       "icecomp-import: warning: cis_SGRDRHB_19981201T1800Z_pl_a.shp: 2 polygons with values the code table "
-      "does not know: A_LEGEND 'REMOTE EGG' without E_CT (1), E_CT '7?' (1); left without observation\n");
+      "does not know: A_LEGEND 'Remote egg' without E_CT (1), E_CT '7?' (1); left without observation\n");
   // From the fast ice (k = 1) to the last box with a concentration (k = 12).
   EXPECT_EQ(r.out, "cis.grd: 1 chart imported, 1998-12-01 to 1998-12-01, window 48,76,92,4, code 52\n");
   const std::string grd = read_file(dir.file("cis.grd"));
