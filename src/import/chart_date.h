@@ -23,10 +23,29 @@ bool is_valid_date(const civil_date& date);
 std::optional<civil_date> parse_iso_date(std::string_view text);
 std::string iso_text(const civil_date& date);
 
-// The date in a file name (the folder part is not looked at): the first
-// run of exactly eight digits that is a valid YYYYMMDD (SIGRID-3's
-// _YYYYMMDD_), else the first run of exactly seven digits that is a valid
-// year and day of year YYYYDDD (2012270 is 2012-09-26).
+// What a chart's name says of its date, by the rules of the names the ice
+// services and archives give their files (chart_date.cpp holds the table,
+// doc/formats.md the same table with examples).
+struct name_date {
+  enum class outcome { none, found, invalid, ambiguous };
+  outcome what = outcome::none;
+  civil_date date;         // found: the date; ambiguous: the first rule's
+  std::string text;        // the part of the name it was read from
+  std::string form;        // its rule's form, as "arcticYYMMDD"
+  civil_date other_date;   // ambiguous: the date of a second rule ...
+  std::string other_text;  // ... read from this part of the name
+  std::string other_form;
+};
+
+// The date in a name (a file's name without its folder, or a layer's). A
+// service's own form that the name begins with decides alone; otherwise
+// every run of digits of a date's form is read, and the dates they give
+// must agree. A text of a date's form that is no date (20101315) is
+// `invalid` when no rule finds a date.
+name_date date_in_name(std::string_view name);
+
+// The date found in a file's name (the folder part is not looked at), by
+// date_in_name; none when it finds no date, an invalid one or two.
 std::optional<civil_date> date_in_file_name(std::string_view path);
 
 // Days since 1970-01-01 and back.

@@ -24,6 +24,7 @@ struct chart_samples {
   std::optional<civil_date> time_coordinate;  // a raster's own date, when it has one
   std::string srs_source;                     // where its system came from (chart_srs.h)
   std::vector<std::string> warnings;          // what placing it found, each naming the chart
+  std::string layer_name;                     // a vector chart's layer, whose name may hold the date
 };
 
 // A vector chart: the polygons of one OGR layer by POLY_TYPE and their

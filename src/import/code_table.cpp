@@ -85,6 +85,18 @@ code_table code_table::sigrid_total_concentration() {
   return t;
 }
 
+code_table code_table::egg_total_concentration() {
+  code_table t;
+  t.values_["<1"] = 0;
+  for (int a = 1; a <= 10; ++a) {
+    t.values_[std::to_string(a)] = 10 * a;
+    for (int b = a + 1; b <= 10; ++b) t.values_[std::to_string(a) + "-" + std::to_string(b)] = 5 * (a + b);
+  }
+  t.values_["9+"] = 95;
+  t.values_["X"] = kUnknownConcentration;
+  return t;
+}
+
 code_table code_table::read(const std::string& path) {
   code_table t;
   const std::string text = read_whole(path, "code table");

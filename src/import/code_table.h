@@ -22,6 +22,11 @@ class code_table {
   // midpoint, 99 (unknown) -> 101. A numeric attribute matches as its two
   // digits (1 and 1.0 are 01).
   static code_table sigrid_total_concentration();
+  // The total concentration of an egg code as the older Canadian charts
+  // write it (E_CT), in tenths: "<1" -> 0 (under a tenth), "1".."9" ->
+  // 10..90, "9+" -> 95, "10" -> 100, a range "a-b" of tenths (a < b, up to
+  // 10) -> the midpoint, "X" (undetermined) -> 101. Matched as written.
+  static code_table egg_total_concentration();
   // Lines "CODE VALUE": CODE a word without blanks (or quoted with "), VALUE
   // 0..100, 101..110 for ice of unknown concentration, or `none`; blank
   // lines and lines starting with # are skipped. A line that does not

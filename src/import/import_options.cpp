@@ -124,18 +124,18 @@ constexpr option kOptions[] = {
        t.parsed.settings.date = parse_iso_date(v);
        if (!t.parsed.settings.date) fail(where_of(o, v), "Expected a date YYYY-MM-DD (years 1000..9999)");
      },
-     "the date of every chart (else from the file name or time coordinate)"},
+     "the date of every chart (else from the name, the layer's name or time coordinate)"},
     {"--field", "NAME",
      [](import_scan& t, const option& o, std::string_view v) {
        t.parsed.settings.field = std::string(v);
        if (v.empty()) fail(std::string(o.name), "Empty field name");
      },
-     "attribute holding the concentration codes (default CT, under POLY_TYPE)"},
+     "attribute holding the concentration codes (default CT, ICEACT, or E_CT by A_LEGEND)"},
     {"--codes", "FILE",
      [](import_scan& t, const option& o, std::string_view v) {
        t.parsed.settings.codes = checked_name(v, std::string(o.name));
      },
-     "table of 'code percent' lines instead of the SIGRID-3 CT codes"},
+     "table of 'code percent' lines instead of the CT or E_CT codes"},
     {"--strict", "", [](import_scan& t, const option&, std::string_view) { t.parsed.settings.strict = true; },
      "an unknown code or raster values past 100 % (not flags) end the run"},
     {"--allow-references", "",
@@ -143,7 +143,7 @@ constexpr option kOptions[] = {
      "read the files and URLs a chart names (VRT), and the network"},
     {"--layer", "NAME",
      [](import_scan& t, const option&, std::string_view v) { t.parsed.settings.layer = std::string(v); },
-     "the vector layer (default the first)"},
+     "the vector layer (default the first; PAL of an E00 coverage)"},
     {"--band", "N",
      [](import_scan& t, const option& o, std::string_view v) {
        t.parsed.settings.band = static_cast<int>(integer(v, std::string(o.name), 1, 1000000));
@@ -223,8 +223,8 @@ constexpr size_t kHeadWidth = 18;
 std::string usage_text() {
   std::string text =
       "usage: icecomp-import --out FILE.grd --code N [--control FILE] [options] CHART...\n"
-      "Turns ice charts (polygon layers with SIGRID-3 attributes) and concentration rasters\n"
-      "(GeoTIFF, NetCDF, HDF, GRIB, GeoPackage) into one regional grid file for icecomp.\n";
+      "Turns ice charts (polygon layers with SIGRID-3 or the older Canadian attributes) and concentration\n"
+      "rasters (GeoTIFF, NetCDF, HDF, GRIB, GeoPackage) into one regional grid file for icecomp.\n";
   for (const option& o : kOptions) text += usage_line(o, kHeadWidth);
   text += usage_line(kHelp, "", "this text", "", kHeadWidth);
   return text;

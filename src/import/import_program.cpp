@@ -30,13 +30,45 @@ struct imported_chart {
   std::string srs_source;
 };
 
+// The date a name gives; none when it gives none. An impossible date, or
+// two rules that read different dates, end the run naming what was read.
+std::optional<civil_date> date_of_name(const std::string& path, const std::string& whose,
+                                       std::string_view name) {
+  const name_date d = date_in_name(name);
+  // What the name holds: 'TEXT' (FORM).
+  std::string what = printable(d.text);
+  what.insert(what.begin(), '\'');
+  what += "' (" + d.form + ")";
+  switch (d.what) {
+    case name_date::outcome::found:
+      return d.date;
+    case name_date::outcome::invalid:
+      fail(path, "has an invalid date in " + whose + ": " + what +
+                     " is no date of the calendar; rename the chart or give --date YYYY-MM-DD");
+    case name_date::outcome::ambiguous:
+      fail(path, "has two dates in " + whose + ": " + what + " is " + iso_text(d.date) + ", '" +
+                     printable(d.other_text) + "' (" + d.other_form + ") is " + iso_text(d.other_date) +
+                     "; rename the chart or give --date YYYY-MM-DD");
+    case name_date::outcome::none:
+      break;
+  }
+  return std::nullopt;
+}
+
 civil_date chart_date(const std::string& path, const import_settings& settings,
                       const chart_samples& samples) {
   if (settings.date) return *settings.date;
-  if (const auto d = date_in_file_name(path)) return *d;
+  const size_t slash = path.rfind('/');
+  if (const auto d =
+          date_of_name(path, "its name", slash == std::string::npos ? path : path.substr(slash + 1)))
+    return *d;
+  if (!samples.layer_name.empty()) {
+    if (const auto d = date_of_name(path, "its layer's name", samples.layer_name)) return *d;
+  }
   if (samples.time_coordinate) return *samples.time_coordinate;
   fail(path,
-       "has no date: none in its name (_YYYYMMDD_ or YYYYDDD) nor a time coordinate; give --date YYYY-MM-DD");
+       "has no date: none in its name or its layer's (such as _YYYYMMDD_, YYYYDDD, arcticYYMMDD) nor a time "
+       "coordinate; give --date YYYY-MM-DD");
 }
 
 std::string window_text(const grid_window& w) {

@@ -24,6 +24,79 @@ TEST(ChartDate, FromTheFileName) {
   for (const auto& c : cases) EXPECT_EQ(date_in_file_name(c.path), c.date) << c.path;
 }
 
+TEST(ChartDate, NamesOfTheServicesAndArchives) {
+  using outcome = name_date::outcome;
+  struct {
+    const char* name;
+    outcome what;
+    civil_date date;
+    const char* text;  // the part read, and for two dates the second one's
+    const char* form;
+    const char* other_text = "";
+  } const cases[] = {
+      // The services' own names.
+      {"arctic120924.shp", outcome::found, {2012, 9, 24}, "120924", "arcticYYMMDD"},
+      {"ARCTIC971230.e00", outcome::found, {1997, 12, 30}, "971230", "arcticYYMMDD"},
+      {"arctic500101", outcome::found, {1950, 1, 1}, "500101", "arcticYYMMDD"},    // the pivot: 50 is 1950
+      {"arctic491231", outcome::found, {2049, 12, 31}, "491231", "arcticYYMMDD"},  // 49 is 2049
+      {"arctic110229.shp", outcome::invalid, {}, "110229", "arcticYYMMDD"},
+      {"nic_autoc2012270n_pl_a.shp", outcome::found, {2012, 9, 26}, "2012270n", "nic_autocYYYYDDDx"},
+      {"nic_autoc2011366n_pl_a.shp", outcome::invalid, {}, "2011366n", "nic_autocYYYYDDDx"},
+      {"cis_SGRDREA_20120924T1800Z_pl_a.shp",
+       outcome::found,
+       {2012, 9, 24},
+       "20120924T1800Z",
+       "cis_REGION_YYYYMMDDTHHMMZ"},
+      {"cis_SGRDRHB_20100101T0000Z_pl_a",
+       outcome::found,
+       {2010, 1, 1},
+       "20100101T0000Z",
+       "cis_REGION_YYYYMMDDTHHMMZ"},
+      {"cis_SGRDRWA_20100230T1800Z_pl_a.shp",
+       outcome::invalid,
+       {},
+       "20100230T1800Z",
+       "cis_REGION_YYYYMMDDTHHMMZ"},
+      {"cis_SGRDREA_20120924T2500Z_pl_a.shp",
+       outcome::invalid,
+       {},
+       "20120924T2500Z",
+       "cis_REGION_YYYYMMDDTHHMMZ"},
+      // A service's form decides alone, whatever else the name holds.
+      {"arctic120924_20130101.shp", outcome::found, {2012, 9, 24}, "120924", "arcticYYMMDD"},
+      // The archives' digit runs.
+      {"cis_SGRDREA_20120924_pl_a.shp", outcome::found, {2012, 9, 24}, "20120924", "YYYYMMDD"},
+      {"nt_20120924_f17_v1.1_n.bin", outcome::found, {2012, 9, 24}, "20120924", "YYYYMMDD"},
+      {"aari_2012270.tif", outcome::found, {2012, 9, 26}, "2012270", "YYYYDDD"},
+      {"nt_201209_f17_v1.1_n.bin", outcome::found, {2012, 9, 15}, "201209", "_YYYYMM_"},
+      {"sic_psn25_201202_F17_v05r00.nc", outcome::found, {2012, 2, 15}, "201202", "_YYYYMM_"},
+      {"x_20120924_201209.nc", outcome::ambiguous, {2012, 9, 24}, "20120924", "YYYYMMDD", "201209"},
+      {"x_20120924_20120925.nc", outcome::ambiguous, {2012, 9, 24}, "20120924", "YYYYMMDD", "20120925"},
+      {"x_20120924_2012268.nc", outcome::found, {2012, 9, 24}, "20120924", "YYYYMMDD"},  // the same day
+      {"x_20111301_2012001.shp", outcome::found, {2012, 1, 1}, "2012001", "YYYYDDD"},    // one date only
+      // Impossible dates named as such.
+      {"x_20101315.shp", outcome::invalid, {}, "20101315", "YYYYMMDD"},
+      {"x_20110230.shp", outcome::invalid, {}, "20110230", "YYYYMMDD"},
+      {"x_2011366.shp", outcome::invalid, {}, "2011366", "YYYYDDD"},
+      {"x_201213_v1.nc", outcome::invalid, {}, "201213", "_YYYYMM_"},
+      // No date.
+      {"chart.shp", outcome::none, {}, "", ""},
+      {"x_201209241.shp", outcome::none, {}, "", ""},  // nine digits are no form
+      {"T120000Z.shp", outcome::none, {}, "", ""},     // six digits beside letters are no month
+      {"arctic_chart.shp", outcome::none, {}, "", ""},
+  };
+  for (const auto& c : cases) {
+    const name_date d = date_in_name(c.name);
+    EXPECT_EQ(d.what, c.what) << c.name;
+    if (c.what == outcome::found || c.what == outcome::ambiguous) {
+      EXPECT_EQ(d.date, c.date) << c.name;
+    }
+    EXPECT_EQ(d.text, c.text) << c.name;
+    EXPECT_EQ(d.form, c.form) << c.name;
+    EXPECT_EQ(d.other_text, c.other_text) << c.name;
+  }
+}
+
 TEST(ChartDate, IsoTextAndTimeCoordinate) {
   EXPECT_EQ(parse_iso_date("2012-09-24"), (civil_date{2012, 9, 24}));
   for (const char* bad : {"2012-9-24", "2012-02-30", "0999-01-01", "2012/09/24", "2012-09-24x"})

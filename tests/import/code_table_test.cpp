@@ -22,6 +22,22 @@ TEST(CodeTable, SigridTotalConcentration) {
   for (const auto& c : cases) EXPECT_EQ(t.value_of(c.code), c.value) << "'" << c.code << "'";
 }
 
+TEST(CodeTable, EggTotalConcentration) {
+  const code_table t = code_table::egg_total_concentration();
+  struct {
+    const char* code;
+    std::optional<int> value;
+  } const cases[] = {
+      {"<1", 0},     {"1", 10},    {"9", 90},
+      {" 10 ", 100}, {"9+", 95},   {"4-6", 50},
+      {"9-10", 95},  {"1-10", 55}, {"X", kUnknownConcentration},
+      {"01", {}},    {"92", {}},   {"6-4", {}},
+      {"11", {}},    {"0", {}},    {"", {}},
+      {"9 +", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(t.value_of(c.code), c.value) << "'" << c.code << "'";
+}
+
 TEST(CodeTable, OwnTableFromAFile) {
   testing::scratch_dir dir;
   testing::write_file(dir.file("eggs.txt"),
