@@ -43,10 +43,17 @@ define asan_tree
 	@grep -qs '^ICECOMP_FUZZ:BOOL=ON' build-asan/CMakeCache.txt || { rm -rf build-asan && $(ASAN_CONFIGURE); }
 endef
 
+# The leak check at a program's exit walks every thread's dynamic TLS; clang
+# 14's runtime can take a heap block for a stale TLS header there and crash
+# the check itself ("Tracer caught signal 11"), depending only on where
+# memory lands (a shapefile chart of the importer meets it). Without the
+# interception the leak check still runs, over the static TLS and the heap.
+SANITIZER_ENV := ASAN_OPTIONS=intercept_tls_get_addr=0
+
 sanitize:
 	$(asan_tree)
 	cmake --build build-asan -j $(JOBS)
-	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+	$(SANITIZER_ENV) ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
 # The suites that run threads (the worker pool, the read-ahead, the writers'
 # pipelines, the sampling layer over GDAL data, and the importer's and the
