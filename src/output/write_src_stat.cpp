@@ -14,6 +14,9 @@ namespace icecomp {
 namespace {
 
 constexpr int kCountWidth = 9;
+// The years the table always shows; its decades start at the first.
+constexpr int32_t kTableFirstYear = 1901;
+constexpr int32_t kTableLastYear = 2020;
 
 // Appends one count field per service, each followed by ";". A total too
 // wide for its field shows as asterisks.
@@ -36,8 +39,8 @@ void append_span(std::string& line, int64_t first, int64_t last) {
 // non-empty period reaches past either end into the counted years (the
 // counts hold no year outside the period, so nothing is left out).
 struct table_years {
-  int32_t first = 1901;
-  int32_t last = 2020;
+  int32_t first = kTableFirstYear;
+  int32_t last = kTableLastYear;
 };
 
 table_years table_of(const composite_period& period) {
@@ -50,9 +53,9 @@ table_years table_of(const composite_period& period) {
 
 // The first year of the decade (1901 + 10k, k of either sign) that holds `y`.
 int32_t decade_start(int32_t y) {
-  const int32_t offset = y - 1901;
+  const int32_t offset = y - kTableFirstYear;
   const int32_t k = offset >= 0 ? offset / 10 : -((-offset + 9) / 10);
-  return 1901 + 10 * k;
+  return kTableFirstYear + 10 * k;
 }
 
 }  // namespace
