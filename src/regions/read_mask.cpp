@@ -218,14 +218,7 @@ region_mask read_polygon_mask(const mask_source& source, std::vector<std::string
                          "); named from the layer");
     }
   }
-  for (const region_def& d : seen) {
-    if (d.name.size() > static_cast<size_t>(kMaxRegionName) ||
-        d.name.find_first_of("\n\r\t") != std::string::npos) {
-      fail(where, "The region name '" + d.name.substr(0, 40) +
-                      "' is longer than 63 bytes or holds a control "
-                      "character; shorten it");
-    }
-  }
+  for (const region_def& d : seen) check_name(d.name, where);
   const std::vector<region_def> regions = sea_regions(seen, where);
   std::map<int32_t, int32_t> index;
   for (size_t k = 0; k < regions.size(); ++k) index[regions[k].code] = static_cast<int32_t>(k);

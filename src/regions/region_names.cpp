@@ -28,18 +28,6 @@ bool parse_code(const std::string& text, int32_t& code) {
          code <= kRegionCodeHighest;
 }
 
-void check_name(const std::string& name, const std::string& where) {
-  if (name.empty()) fail(where, "A region has an empty name; give every code a name");
-  if (name.size() > static_cast<size_t>(kMaxRegionName)) {
-    fail(where, "The region name '" + name.substr(0, 40) + "...' is longer than 63 bytes; shorten it");
-  }
-  for (const char ch : name) {
-    if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) {
-      fail(where, "A region name holds a control character; give names of printable characters");
-    }
-  }
-}
-
 // The whole file, up to a size no names file comes near (at most 250
 // regions of 63-byte names): a device or a huge file ends the run after
 // 16 MB rather than being read to its end.
@@ -61,6 +49,19 @@ std::string read_whole(const std::string& path) {
 }
 
 }  // namespace
+
+void check_name(const std::string& name, const std::string& where) {
+  if (name.empty()) fail(where, "A region has an empty name; give every code a name");
+  // Checked first, so that the name shown below holds no control character.
+  for (const char ch : name) {
+    if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) {
+      fail(where, "A region name holds a control character; give names of printable characters");
+    }
+  }
+  if (name.size() > static_cast<size_t>(kMaxRegionName)) {
+    fail(where, "The region name '" + name.substr(0, 40) + "...' is longer than 63 bytes; shorten it");
+  }
+}
 
 std::vector<region_def> read_names_file(const std::string& path) {
   std::istringstream in(read_whole(path));

@@ -16,6 +16,11 @@ namespace icecomp::regions {
 // the file and line.
 std::vector<region_def> read_names_file(const std::string& path);
 
+// Ends the run naming `where` when a region's name is empty, longer than
+// 63 bytes or holds a control character (which the regional series, the
+// NetCDF flag_meanings and the map's labels cannot carry).
+void check_name(const std::string& name, const std::string& where);
+
 // Pairs the numbers of a flag_values text ("0 1 2", "{0,1,2}", "0, 1, 2")
 // with the blank-separated words of flag_meanings; "_" in a word becomes a
 // blank. Unequal counts or a bad number end the run naming `where`.

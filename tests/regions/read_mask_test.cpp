@@ -209,6 +209,40 @@ TEST(ReadMask, AnIntegerFieldGivesCodesNamedByTheTextFieldOrANamesFile) {
   EXPECT_NE(warnings[0].find("1 region code(s) missing from"), std::string::npos) << warnings[0];
 }
 
+// A polygon layer's names go into the regional series, the NetCDF
+// flag_meanings and the map's labels: a name with a control character (a
+// vertical tab, as a fuzzed mask held), an empty name or one past 63 bytes
+// ends the run like the same name in a names file.
+TEST(ReadMask, APolygonLayersNamesAreHeldToTheRulesOfANamesFile) {
+  scratch_dir dir;
+  const struct {
+    std::string json_name;
+    std::string message_part;
+  } cases[] = {
+      {"Cent\\u000bral", "holds a control character"},
+      {"Bar\\u007fents", "holds a control character"},
+      {"", "has an empty name"},
+      {std::string(64, 'K'), "is longer than 63 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message_part);
+    testing::write_file(dir.file("named.geojson"),
+                        "{\"type\":\"FeatureCollection\",\"features\":["
+                        "{\"type\":\"Feature\",\"properties\":{\"name\":\"" +
+                            c.json_name +
+                            "\"},\"geometry\":{\"type\":\"Polygon\",\"coordinates\":"
+                            "[[[-180,75],[180,75],[180,90],[-180,90],[-180,75]]]}}]}");
+    std::vector<std::string> warnings;
+    worker_pool pool;
+    const fatal_error e = expect_fatal(
+        [&] { regions::read_region_mask({dir.file("named.geojson"), "", "name"}, warnings, pool); });
+    EXPECT_EQ(e.status(), 2);
+    EXPECT_EQ(e.where(), "region mask " + dir.file("named.geojson"));
+    EXPECT_NE(e.message().find(c.message_part), std::string::npos) << e.message();
+    EXPECT_EQ(e.message().find('\x0b'), std::string::npos);
+  }
+}
+
 // A NetCDF file of two variables opens as a list of them, not as a band.
 TEST(ReadMask, AFileOfSeveralRastersIsRefusedNamingThem) {
   scratch_dir dir;
