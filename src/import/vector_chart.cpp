@@ -159,7 +159,16 @@ chart_samples sample_vector_chart(const std::string& path, GDALDataset& dataset,
     }
     return concentration(feature, value_field, value_name, codes);
   };
-  const std::vector<int32_t> classes = geodata::sample_polygons(layer, points, classify, path, pool);
+  // A polygon that observes nothing (land, no data, a code the table does
+  // not know) still covers what lies under it: where polygons overlap the
+  // first in the layer wins, land included, so it takes a class of its own
+  // rather than leaving its samples to a later polygon.
+  constexpr int32_t kUnobservedPolygon = 1000;
+  const auto covering = [&classify](OGRFeature& feature) -> int32_t {
+    const int32_t v = classify(feature);
+    return v == kNotObserved ? kUnobservedPolygon : v;
+  };
+  const std::vector<int32_t> classes = geodata::sample_polygons(layer, points, covering, path, pool);
 
   if (!unknown.empty()) {
     std::string list;
@@ -181,7 +190,7 @@ chart_samples sample_vector_chart(const std::string& path, GDALDataset& dataset,
   out.unknown.assign(geodata::kSampleCount, 0);
   for (size_t s = 0; s < geodata::kSampleCount; ++s) {
     const int32_t v = classes[s];
-    if (v < 0) continue;
+    if (v < 0 || v == kUnobservedPolygon) continue;
     if (v <= 100)
       out.known[s] = v;
     else

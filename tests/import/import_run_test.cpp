@@ -55,6 +55,34 @@ TEST(ImportRun, SigridChartCellsAndCodes) {
   }
 }
 
+// Where polygons overlap the first in the layer wins, also when it observes
+// nothing: land (or a code the table does not know) charted before the ice
+// leaves its cells without observation instead of letting the ice through.
+TEST(ImportRun, OverlappingPolygonsTakeTheFirstLandIncluded) {
+  scratch_dir dir;
+  const std::string polar = polar_stereo_wkt();
+  // One ice box 10..16 E, 70..71 N (columns 41..64, rows 77..80) under,
+  // in the layer's order before it, land at 10..12 E, an unknown code at
+  // 12..14 E; after it, water at 14..16 E, which the ice covers.
+  const std::vector<fixture_feature> polygons = {
+      sigrid_polygon("L", "", box_polygon(polar, 10, 70, 12, 71)),
+      sigrid_polygon("I", "7x", box_polygon(polar, 12, 70, 14, 71)),
+      sigrid_polygon("I", "92", box_polygon(polar, 10, 70, 16, 71)),
+      sigrid_polygon("W", "", box_polygon(polar, 14, 70, 16, 71)),
+  };
+  write_sigrid_chart(dir.file("cis_SGRDREA_20120924_pl_a.shp"), polar, polygons);
+  const run_result r = run_import({"--out", "cis.grd", "--code", "50", "--window", "40,76,24,4",
+                                   "cis_SGRDREA_20120924_pl_a.shp"},
+                                  dir.path().string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string grd = read_file(dir.file("cis.grd"));
+  for (int column = 41; column <= 64; ++column) {
+    const int expected = column <= 56 ? -1 : 100;
+    for (int row = 77; row <= 80; ++row)
+      EXPECT_EQ(record_cell(grd, 40, 76, 24, column, row), expected) << "column " << column << " row " << row;
+  }
+}
+
 TEST(ImportRun, PolarGridRasterFlagsStayEmpty) {
   scratch_dir dir;
   // The 25 km grid: 60 % east of the pole's column; west of it bands of the
