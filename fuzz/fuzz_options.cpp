@@ -37,7 +37,8 @@ void scan(const std::vector<std::string_view>& args) {
     // A misspelt long option, a switch given a value, an empty file name.
     if (e.where().starts_with("option '--") && e.message().starts_with("Unknown option; the nearest is --"))
       return;
-    if ((e.where() == "option --quiet" || e.where() == "option --fsync") &&
+    if ((e.where() == "option --quiet" || e.where() == "option --fsync" ||
+         e.where() == "option --no-archive") &&
         e.message() == "The option takes no value; give it alone (see icecomp -h)")
       return;
     if (e.message().starts_with("The file name is empty; give the name of the file to ")) {
