@@ -13,6 +13,16 @@ namespace {
 
 using icecomp::testing::scratch_dir;
 
+// Finishes the store as a run does and writes it as that run's NetCDF file.
+void write_run(composite_store& store, const composite_period& period, const std::string& path) {
+  worker_pool pool(2);
+  store.finalise(missing_code(), pool);
+  netcdf_content content;
+  content.months = months_of_period(period);
+  content.created = "2026-12-31T12:00:00Z";
+  write_netcdf(path, "run.nc", store, content, pool);
+}
+
 TEST(WrittenNetcdf, SpecialValuesComeBackFromTheStatus) {
   const composite_period march{3, 1971, 3, 1971};
   auto store = icecomp::testing::make_store(march, missing_code(), 2);
@@ -23,13 +33,8 @@ TEST(WrittenNetcdf, SpecialValuesComeBackFromTheStatus) {
   set(100, 50, 151, 2, 50, 101);
   set(101, 50, 202, 2, 101, 101);
   set(102, 50, 21, 2, 10, 11);
-  worker_pool pool(2);
-  store->finalise(missing_code(), pool);
-  netcdf_content content;
-  content.months = months_of_period(march);
-  content.created = "2026-12-31T12:00:00Z";
   scratch_dir dir;
-  write_netcdf(dir.file("run.nc"), "run.nc", *store, content, pool);
+  write_run(*store, march, dir.file("run.nc"));
 
   struct expected {
     map_kind kind;
@@ -59,13 +64,8 @@ TEST(WrittenNetcdf, SourceCodesComeBackWithTheirLabels) {
   auto store = icecomp::testing::make_store(march, missing_code(), 2);
   const int8_t codes[] = {-128, -56, 40};
   for (int k = 0; k < 3; ++k) store->at(100 + k, 50, 3, 1971) = cell_stat{50, 1, 50, 50, codes[k], 0};
-  worker_pool pool(2);
-  store->finalise(missing_code(), pool);
-  netcdf_content content;
-  content.months = months_of_period(march);
-  content.created = "2026-12-31T12:00:00Z";
   scratch_dir dir;
-  write_netcdf(dir.file("run.nc"), "run.nc", *store, content, pool);
+  write_run(*store, march, dir.file("run.nc"));
 
   const month_grid grid = read_netcdf_month(dir.file("run.nc"), map_kind::source, std::nullopt);
   for (int k = 0; k < 3; ++k) {
@@ -85,13 +85,8 @@ TEST(WrittenNetcdf, MonthsBefore1900AreFoundByTheirDate) {
   const composite_period early{1, 1850, 3, 1850};
   auto store = icecomp::testing::make_store(early, missing_code(), 2);
   store->at(200, 20, 2, 1850) = cell_stat{60, 1, 60, 60, 60, 0};
-  worker_pool pool(2);
-  store->finalise(missing_code(), pool);
-  netcdf_content content;
-  content.months = months_of_period(early);
-  content.created = "2026-12-31T12:00:00Z";
   scratch_dir dir;
-  write_netcdf(dir.file("run.nc"), "run.nc", *store, content, pool);
+  write_run(*store, early, dir.file("run.nc"));
 
   const month_grid february = read_netcdf_month(dir.file("run.nc"), map_kind::mean, year_month{1850, 2});
   EXPECT_EQ(february.when, (year_month{1850, 2}));
